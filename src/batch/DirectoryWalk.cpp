@@ -1,0 +1,79 @@
+#include "batch/DirectoryWalk.h"
+
+#include "batch/FileEntry.h"
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// An entry whose time cannot be read counts as older than the run.
+bool IsOlderThan(const wxFileName& entry, const wxDateTime& runStart) {
+  wxDateTime modified;
+  if (!entry.GetTimes(nullptr, &modified, nullptr) || !modified.IsValid()) return true;
+  return modified.IsEarlierThan(runStart);
+}
+
+}  // namespace
+
+void ListFiles(const wxFileName& source, const BatchOptions& options, Logger& logger, const wxFileName& destination,
+               const wxDateTime& runStart) {
+  const wxString path = source.GetPath(wxPATH_GET_VOLUME);
+  wxDir directory(path);
+  if (!directory.IsOpened()) {
+    logger.Error(wxT("Cannot read directory: ") + path);
+    return;
+  }
+  wxString name;
+  for (bool more = directory.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = directory.GetNext(&name)) {
+    const wxFileName file(path, name);
+    const wxString fullPath = file.GetFullPath();
+    std::string native;
+    // FIFOs, sockets, devices and dangling links are listed too; only regular files are taken,
+    // so that nothing blocks on opening a FIFO.
+    if (!ToNativePath(fullPath, native) || !IsRegularFile(native.c_str()) || !wxIsReadable(fullPath)) continue;
+    if (!IsOlderThan(file, runStart)) continue;
+    ProcessFileEntry(options, logger, source, destination, name);
+  }
+}
+
+void ListSubdirectories(const wxFileName& source, Logger& logger, const BatchOptions& options,
+                        const wxFileName& destination, const wxDateTime& runStart, int depth, WalkPath& walkPath) {
+  const wxString path = source.GetPath(wxPATH_GET_VOLUME);
+  wxDir directory(path);
+  if (!directory.IsOpened()) {
+    logger.Error(wxT("Cannot read directory: ") + path);
+    return;
+  }
+  wxString name;
+  for (bool more = directory.GetFirst(&name, wxEmptyString, wxDIR_DIRS); more; more = directory.GetNext(&name)) {
+    wxFileName subdirectory = source;
+    subdirectory.AppendDir(name);
+    const wxString subPath = subdirectory.GetPath(wxPATH_GET_VOLUME);
+    std::string native;
+    FileIdentity identity;
+    if (!ToNativePath(subPath, native) || !wxIsReadable(subPath) || !GetFileIdentity(native.c_str(), identity)) continue;
+    // A link back to a directory on the current path would repeat the tree without end.
+    if (std::find(walkPath.begin(), walkPath.end(), identity) != walkPath.end()) continue;
+    if (!IsOlderThan(subdirectory, runStart)) continue;
+    wxFileName destinationSubdirectory = destination;
+    destinationSubdirectory.AppendDir(name);
+    walkPath.push_back(identity);
+    VisitSubdirectory(options, logger, subdirectory, destinationSubdirectory, runStart, depth + 1, walkPath);
+    walkPath.pop_back();
+  }
+}
+
+void VisitSubdirectory(const BatchOptions& options, Logger& logger, const wxFileName& source,
+                       const wxFileName& destination, const wxDateTime& runStart, int depth, WalkPath& walkPath) {
+  ListFiles(source, options, logger, destination, runStart);
+  if (!options.recursive) return;
+  if (depth < kMaxDepth) {
+    ListSubdirectories(source, logger, options, destination, runStart, depth, walkPath);
+  } else {
+    logger.Info(wxT("Directories deeper than ") + source.GetFullPath() + wxT(" are not processed!"));
+  }
+}

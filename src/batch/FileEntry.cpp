@@ -1,0 +1,81 @@
+#include "batch/FileEntry.h"
+
+#include "batch/CopyFile.h"
+#include "coder/Coder.h"
+#include "platform/Platform.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+wxFileName Join(const wxFileName& directory, const wxString& name) {
+  return wxFileName(directory.GetPath(wxPATH_GET_VOLUME), name);
+}
+
+}  // namespace
+
+void ProcessFileEntry(const BatchOptions& options, Logger& logger, const wxFileName& sourceDirectory,
+                      const wxFileName& destinationDirectory, const wxString& name) {
+  const wxFileName source = Join(sourceDirectory, name);
+  const wxFileName destination = Join(destinationDirectory, name);
+  const bool encrypt = HasListedExtension(source, options.encryptExtensions);
+  if (!encrypt && !HasListedExtension(source, options.copyExtensions)) return;
+  if (!CheckOverwrite(options, destination, logger)) return;
+  // A failure to create it shows in the write that follows.
+  wxFileName::Mkdir(destination.GetPath(wxPATH_GET_VOLUME), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  if (encrypt) {
+    EncryptOneFile(logger, source.GetFullPath(), destination.GetFullPath());
+  } else {
+    CopyOneFile(source, destination, logger);
+  }
+}
+
+bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& extensions) {
+  const wxString extension = file.GetExt();
+  for (const wxString& listed : extensions) {
+    if (extension.CmpNoCase(listed) == 0) return true;
+  }
+  return false;
+}
+
+bool CheckOverwrite(const BatchOptions& options, const wxFileName& destination, Logger& logger) {
+  if (!destination.FileExists()) return true;
+  if (options.overwrite) {
+    logger.Error(wxT("File already exists and wil be overwritten: ") + destination.GetFullPath());
+    return true;
+  }
+  logger.Error(wxT("File already exists and will not be processed: ") + destination.GetFullPath());
+  return false;
+}
+
+void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& destinationPath) {
+  std::string source;
+  std::string destination;
+  if (!ToNativePath(sourcePath, source)) {
+    logger.Error(wxT("Cannot open file for reading: ") + sourcePath);
+    return;
+  }
+  const bool named = ToNativePath(destinationPath, destination);
+  if (named && IsSameFile(source.c_str(), destination.c_str())) {
+    logger.Error(wxT("Source and destination are the same file: ") + sourcePath);
+    return;
+  }
+  if (CCoder::IsEncryptedFile(source.c_str())) {
+    logger.Info(wxT("File already encrypted and will only be copied: ") + sourcePath);
+    CopyOneFile(wxFileName(sourcePath), wxFileName(destinationPath), logger);
+    return;
+  }
+  std::FILE* input = OpenFile(source.c_str(), "rb");
+  if (input == nullptr) {
+    logger.Error(wxT("Cannot open file for reading: ") + sourcePath);
+    return;
+  }
+  CCoder coder;
+  if (named && coder.EncryptFile(input, destination.c_str())) {
+    logger.Info(wxT("Encrypted file: ") + sourcePath);
+  } else {
+    logger.Error(wxT("Could not encrypt file: ") + sourcePath);
+  }
+  std::fclose(input);
+}

@@ -1,0 +1,117 @@
+#include "coder/Coder.h"
+
+#include "coder/FileFormat.h"
+#include "crypto/ByteOrder.h"
+#include "crypto/EncryptRu.h"
+#include "platform/AtomicFile.h"
+#include "platform/Platform.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A multiple of the 8-byte block, so only the last read can end inside a block.
+constexpr std::size_t kChunkSize = 64 * 1024;
+static_assert(kChunkSize % 8 == 0, "chunks hold whole blocks");
+
+bool WriteUint16(CAtomicFile& output, std::uint16_t value) {
+  std::uint8_t bytes[2];
+  Store16(bytes, value);
+  return output.Write(bytes, sizeof bytes);
+}
+
+// Wipes key material before its memory is given back.
+void Wipe(volatile std::uint8_t* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
+}
+
+}  // namespace
+
+CCoder::CCoder() : CCoder(CurrentLoaderSettings()) {}
+
+CCoder::CCoder(const LoaderSettings& settings) : m_settings(settings) {}
+
+CCoder::~CCoder() {
+  m_input = nullptr;
+  ReleaseKeyBuffer();
+  Wipe(m_settings.builtinKey.data(), m_settings.builtinKey.size());
+}
+
+void CCoder::ReleaseKeyBuffer() {
+  if (m_keyBuffer) Wipe(m_keyBuffer.get(), m_keyBufferSize);
+  m_keyBuffer.reset();
+  m_keyBufferSize = 0;
+}
+
+bool CCoder::IsEncryptedFile(const char* path) {
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr) return false;
+  char head[FileFormat::kSignatureSize];
+  const std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  return got == sizeof head && std::memcmp(head, FileFormat::kSignature, sizeof head) == 0;
+}
+
+bool CCoder::GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::uint16_t& length, std::uint8_t* key) {
+  length = 0;
+  if (algorithm != 2) return false;
+  length = static_cast<std::uint16_t>(m_settings.builtinKey.size());
+  if (keyIndex != 0) return false;
+  std::memcpy(key, m_settings.builtinKey.data(), m_settings.builtinKey.size());
+  return true;
+}
+
+bool CCoder::EncryptFile(std::FILE* input, const char* outputPath) {
+  if (input == nullptr || outputPath == nullptr) return false;
+  m_input = nullptr;
+  m_cipher.reset();
+  ReleaseKeyBuffer();
+  m_cipher = std::make_unique<CEncryptRu>(m_settings.tables);
+  m_input = input;
+
+  CAtomicFile output;
+  if (!output.Open(outputPath) || !WriteHeader(output)) return false;
+
+  std::vector<std::uint8_t> chunk(kChunkSize);
+  bool first = true;
+  for (;;) {
+    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), m_input);
+    // A read error is a failure, never the end of the source.
+    if (std::ferror(m_input)) return false;
+    if (got == 0) break;
+    m_cipher->EncryptBuffer(chunk.data(), got, first);
+    first = false;
+    if (!output.Write(chunk.data(), got)) return false;
+  }
+  return output.Commit();
+}
+
+bool CCoder::WriteHeader(CAtomicFile& output) {
+  const auto algorithm = static_cast<std::uint8_t>(m_cipher->GetAlgorithm());
+  const auto mode = static_cast<std::uint8_t>(m_cipher->GetMode());
+  return output.Write(FileFormat::kSignature, FileFormat::kSignatureSize) && output.Write(&algorithm, 1) &&
+         output.Write(&mode, 1) && WriteUint16(output, FileFormat::kKeyBlockType) &&
+         WriteUint16(output, FileFormat::kReserved) &&
+         WriteUint16(output, static_cast<std::uint16_t>(FileFormat::kKeyIndex)) &&
+         WriteKeyBlock(output, FileFormat::kKeyBlockType, FileFormat::kKeyIndex);
+}
+
+bool CCoder::WriteKeyBlock(CAtomicFile& output, std::uint16_t /*keyBlockType*/, std::int16_t keyIndex) {
+  const auto keySize = static_cast<std::size_t>(m_cipher->GetKeySize());
+  m_keyBuffer = std::make_unique<std::uint8_t[]>(keySize);
+  m_keyBufferSize = keySize;
+  std::uint16_t length = 0;
+  if (!GetBuiltinKey(static_cast<std::uint8_t>(m_cipher->GetAlgorithm()), keyIndex, length, m_keyBuffer.get()))
+    return false;
+
+  std::vector<std::uint8_t> generated(keySize);
+  if (!m_cipher->GenerateKey(generated.data())) return false;
+  const std::size_t half = static_cast<std::size_t>(keySize * 0.5);
+  // The per-file half replaces the second half of the built-in key; only it is stored.
+  std::memcpy(m_keyBuffer.get() + half, generated.data(), half);
+  m_cipher->SetKey(m_keyBuffer.get());
+  const bool written = WriteUint16(output, static_cast<std::uint16_t>(half)) && output.Write(generated.data(), half);
+  Wipe(generated.data(), generated.size());
+  return written;
+}

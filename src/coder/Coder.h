@@ -1,0 +1,42 @@
+#pragma once
+
+#include "coder/LoaderSettings.h"
+#include "crypto/EncryptInterface.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+class CAtomicFile;
+
+// Writes encrypted LISP files and recognises files that already are.
+class CCoder {
+ public:
+  CCoder();
+  explicit CCoder(const LoaderSettings& settings);
+  CCoder(const CCoder&) = delete;
+  CCoder& operator=(const CCoder&) = delete;
+  virtual ~CCoder();
+
+  // True when the file can be opened and its first 31 bytes are the signature.
+  static bool IsEncryptedFile(const char* path);
+
+  // Encrypts the whole of `input` (opened for binary reading by the caller, who also closes
+  // it) into `outputPath`. The destination is replaced only when every read, write and the
+  // close succeeded; otherwise it stays as it was and the result is false.
+  bool EncryptFile(std::FILE* input, const char* outputPath);
+
+  // Length 40 for algorithm 2, 0 otherwise; the key only for key index 0.
+  virtual bool GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::uint16_t& length, std::uint8_t* key);
+
+ private:
+  bool WriteHeader(CAtomicFile& output);
+  bool WriteKeyBlock(CAtomicFile& output, std::uint16_t keyBlockType, std::int16_t keyIndex);
+  void ReleaseKeyBuffer();
+
+  std::unique_ptr<CEncryptInterface> m_cipher;
+  std::FILE* m_input = nullptr;
+  std::unique_ptr<std::uint8_t[]> m_keyBuffer;
+  std::size_t m_keyBufferSize = 0;
+  LoaderSettings m_settings;
+};

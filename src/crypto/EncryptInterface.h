@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A block cipher as the encrypted file writer uses it: numbers for the file header, 40-byte key
+// blocks, and a keystream applied 8 bytes at a time.
+class CEncryptInterface {
+ public:
+  virtual ~CEncryptInterface() = default;
+  virtual int GetAlgorithm() = 0;
+  virtual int GetMode() = 0;
+  virtual int GetKeySize() = 0;
+  virtual bool SetKey(const std::uint8_t* keyBlock) = 0;
+  virtual bool GenerateKey(std::uint8_t* keyBlock) = 0;
+  // `first` is true for the first block of a stream only.
+  virtual void EncryptBlock(std::uint8_t* block, bool first) = 0;
+  // The same as EncryptBlock over consecutive 8-byte blocks of `data`; a last block shorter
+  // than 8 bytes is combined with the start of its keystream block.
+  virtual void EncryptBuffer(std::uint8_t* data, std::size_t size, bool first);
+};

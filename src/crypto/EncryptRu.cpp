@@ -1,0 +1,79 @@
+#include "crypto/EncryptRu.h"
+
+#include "crypto/ByteOrder.h"
+
+void CEncryptInterface::EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) {
+  for (std::size_t offset = 0; offset < size; offset += 8) {
+    std::uint8_t block[8] = {};
+    const std::size_t length = size - offset < 8 ? size - offset : 8;
+    for (std::size_t i = 0; i < length; ++i) block[i] = data[offset + i];
+    EncryptBlock(block, first && offset == 0);
+    for (std::size_t i = 0; i < length; ++i) data[offset + i] = block[i];
+  }
+}
+
+CEncryptRu::CEncryptRu(const SubstitutionTables& tables, CDrawSource& draws) : m_cycle(tables), m_draws(draws) {
+  // Keyed with random material until SetKey replaces it.
+  GenerateKeyWords(8, m_key.data(), true, m_draws);
+  GenerateKeyWords(2, m_sync.data(), false, m_draws);
+}
+
+bool CEncryptRu::SetKey(const std::uint8_t* keyBlock) {
+  for (int i = 0; i < 8; ++i) m_key[i] = Load32(keyBlock + 4 * i);
+  m_sync[0] = Load32(keyBlock + 32);
+  m_sync[1] = Load32(keyBlock + 36);
+  return true;
+}
+
+bool CEncryptRu::GenerateKey(std::uint8_t* keyBlock) {
+  std::uint32_t words[10];
+  if (!GenerateKeyWords(8, words, true, m_draws) || !GenerateKeyWords(2, words + 8, false, m_draws)) return false;
+  for (int i = 0; i < 10; ++i) Store32(keyBlock + 4 * i, words[i]);
+  return true;
+}
+
+void CEncryptRu::NextGamma(bool first, std::uint32_t& g0, std::uint32_t& g1) {
+  if (first) m_cycle.Encrypt(m_key, m_sync[0], m_sync[1]);
+  m_sync[0] = StepCounterX0(m_sync[0]);
+  m_sync[1] = StepCounterX1(m_sync[1]);
+  g0 = m_sync[0];
+  g1 = m_sync[1];
+  m_cycle.Encrypt(m_key, g0, g1);
+}
+
+void CEncryptRu::EncryptBlock(std::uint8_t* block, bool first) {
+  std::uint32_t g0, g1;
+  NextGamma(first, g0, g1);
+  Store32(block, Load32(block) ^ g0);
+  Store32(block + 4, Load32(block + 4) ^ g1);
+}
+
+void CEncryptRu::EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) {
+  constexpr std::size_t kLanes = CGostCycle::kLanes;
+  if (first && size > 0) m_cycle.Encrypt(m_key, m_sync[0], m_sync[1]);
+  std::size_t offset = 0;
+  while (size - offset >= 8 * kLanes) {
+    std::uint32_t g0[kLanes];
+    std::uint32_t g1[kLanes];
+    for (std::size_t i = 0; i < kLanes; ++i) {
+      m_sync[0] = StepCounterX0(m_sync[0]);
+      m_sync[1] = StepCounterX1(m_sync[1]);
+      g0[i] = m_sync[0];
+      g1[i] = m_sync[1];
+    }
+    m_cycle.EncryptLanes(m_key, g0, g1);
+    for (std::size_t i = 0; i < kLanes; ++i, offset += 8) {
+      Store32(data + offset, Load32(data + offset) ^ g0[i]);
+      Store32(data + offset + 4, Load32(data + offset + 4) ^ g1[i]);
+    }
+  }
+  for (; offset < size; offset += 8) {
+    std::uint32_t g0, g1;
+    NextGamma(false, g0, g1);
+    std::uint8_t gamma[8];
+    Store32(gamma, g0);
+    Store32(gamma + 4, g1);
+    const std::size_t length = size - offset < 8 ? size - offset : 8;
+    for (std::size_t i = 0; i < length; ++i) data[offset + i] ^= gamma[i];
+  }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+// A source of draws from 0 to 32767 (15 bits). The key words rely on that range: two draws
+// make one word without overlapping.
+class CDrawSource {
+ public:
+  virtual ~CDrawSource() = default;
+  virtual bool Draw(std::uint16_t& value) = 0;
+  // Asked for before a new key; sources that need no seeding ignore it.
+  virtual void Reseed() {}
+};
+
+// Draws from the operating system's cryptographic random source, so that files encrypted in
+// the same second get different per-file keys.
+CDrawSource& SystemDrawSource();
+
+// Makes `value`'s number of 1 bits odd, as key bytes must have: an odd number of 0 bits leaves
+// the byte as it is; otherwise one bit is flipped, chosen by the draw (odd: the highest
+// candidate, even: the lowest). Only called for bytes that need it.
+std::uint8_t FixParity(std::uint8_t value, std::uint16_t draw);
+bool NeedsParityFix(std::uint8_t value);
+
+// Fills `count` words: two draws per word (r1 << 16 | r2), then one draw for each byte that
+// needs its parity fixed, bytes from low to high. False when the source failed.
+bool GenerateKeyWords(int count, std::uint32_t* words, bool reseed, CDrawSource& source = SystemDrawSource());

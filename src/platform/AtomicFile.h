@@ -1,0 +1,31 @@
+#pragma once
+// Writes a file so that readers see either the old destination or the complete new one: the
+// bytes go to a hidden temporary file in the destination's directory, which replaces the
+// destination only when every write and the close succeeded. A failed or abandoned file is
+// removed and an existing destination stays as it was.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class CAtomicFile {
+ public:
+  CAtomicFile() = default;
+  CAtomicFile(const CAtomicFile&) = delete;
+  CAtomicFile& operator=(const CAtomicFile&) = delete;
+  ~CAtomicFile();
+
+  // Creates the temporary file beside `destination`. False when it cannot be created.
+  bool Open(const char* destination);
+  bool Write(const void* data, std::size_t size);
+  // Closes the temporary file and moves it over the destination. False on any failure, after
+  // which nothing of this write is left on disk.
+  bool Commit();
+  void Discard();
+
+ private:
+  std::FILE* m_file = nullptr;
+  std::string m_destination;
+  std::string m_temporary;
+  bool m_failed = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// Everything that differs between operating systems sits behind these functions: the option
+// prefix, how text reaches the console, native paths, file identity, the random source and
+// replacing a file in one step. The rest of the tool stays portable.
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// True when an argument starting with this character is an option. On POSIX "/" starts every
+// absolute path, so only "-" counts there; on Windows both do.
+bool IsOptionPrefix(wxChar first);
+
+// Converts a process argument the way file names are converted. Returns false when the bytes do
+// not convert faithfully; `out` then holds a lossy form that names no existing file.
+bool ConvertArgument(const char* argument, wxString& out);
+
+// The bytes that go to the console for a text (UTF-8 on POSIX).
+std::string ConsoleBytes(const wxString& text);
+
+// The native narrow path the C library opens. False when the name cannot be represented.
+bool ToNativePath(const wxString& path, std::string& out);
+
+// A broken pipe on standard output must not end the process; writes then fail instead.
+void IgnoreBrokenPipe();
+
+FILE* OpenFile(const char* path, const char* mode);
+bool IsRegularFile(const char* path);
+bool IsWritableDirectory(const char* path);
+
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+// Identity of what the path names, symbolic links followed.
+bool GetFileIdentity(const char* path, FileIdentity& identity);
+// True when both paths exist and name the same file, whatever their spelling.
+bool IsSameFile(const char* first, const char* second);
+
+// Fills the buffer from the operating system's cryptographic random source.
+bool FillRandom(std::uint8_t* buffer, std::size_t size);
