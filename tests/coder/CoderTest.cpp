@@ -1,0 +1,200 @@
+#include "coder/Coder.h"
+
+#include "support/Decryptor.h"
+#include "support/Files.h"
+#include "support/SmallFileSystem.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+LoaderSettings ProductionLikeSettings() {
+  LoaderSettings settings;
+  std::string error;
+  EXPECT_TRUE(ReadLoaderSettings("f0e1d2c3b4a5968778695a4b3c2d1e0f00112233445566778899aabbccddeeff0123456789abcdef",
+                                 "z", settings, error));
+  return settings;
+}
+
+bool EncryptPath(CCoder& coder, const std::string& source, const std::string& destination) {
+  std::FILE* input = std::fopen(source.c_str(), "rb");
+  if (input == nullptr) return false;
+  const bool ok = coder.EncryptFile(input, destination.c_str());
+  std::fclose(input);
+  return ok;
+}
+
+std::size_t EntriesIn(const std::string& directory) {
+  std::size_t count = 0;
+  for (auto it = std::filesystem::directory_iterator(directory); it != std::filesystem::directory_iterator(); ++it)
+    ++count;
+  return count;
+}
+
+class CoderTest : public testing::Test {
+ protected:
+  ScopedTempDir m_dir;
+};
+
+TEST_F(CoderTest, EncryptedFilesDecryptToTheirSource) {
+  const LoaderSettings settingsSets[] = {DevelopmentSettings(), ProductionLikeSettings()};
+  for (const LoaderSettings& settings : settingsSets) {
+    for (std::size_t size : {0, 1, 7, 8, 9, 4096, 3 * 1024 * 1024 + 5}) {
+      SCOPED_TRACE(testing::Message() << "size " << size << (settings.developmentKey ? " development" : " set"));
+      const std::string source = BinaryContent(size);
+      WriteFile(m_dir / "source.lsp", source);
+      CCoder coder(settings);
+      ASSERT_TRUE(EncryptPath(coder, m_dir / "source.lsp", m_dir / "out.lsp"));
+      const std::string encrypted = ReadFile(m_dir / "out.lsp");
+      ASSERT_EQ(encrypted.size(), size + 61);
+      std::string plain, reason;
+      ASSERT_TRUE(DecryptFileBytes(encrypted, settings, plain, reason)) << reason;
+      EXPECT_TRUE(plain == source);
+      if (size >= 8) {
+        EXPECT_NE(encrypted.substr(61, 8), source.substr(0, 8));
+      }
+    }
+  }
+}
+
+TEST_F(CoderTest, HeaderAndPerFileKeyAreAsTheLoaderReadsThem) {
+  WriteFile(m_dir / "a.lsp", "(princ)");
+  CCoder coder;
+  ASSERT_TRUE(EncryptPath(coder, m_dir / "a.lsp", m_dir / "a.out"));
+  const std::string encrypted = ReadFile(m_dir / "a.out");
+  EXPECT_EQ(encrypted.substr(0, 41), std::string("Veltrona ENCRYPTED LISP file\r\n\x1a"
+                                                 "\x02\x00\x04\x00\x00\x00\x00\x00\x14\x00",
+                                                 41));
+  for (char byte : StoredPerFileKey(encrypted))
+    EXPECT_EQ(std::bitset<8>(static_cast<unsigned char>(byte)).count() % 2, 1u);
+}
+
+TEST_F(CoderTest, TightLoopGivesEveryFileItsOwnPerFileKey) {
+  WriteFile(m_dir / "a.lsp", "(setq x 1)");
+  std::set<std::string> keys;
+  for (int i = 0; i < 1000; ++i) {
+    CCoder coder;
+    ASSERT_TRUE(EncryptPath(coder, m_dir / "a.lsp", m_dir / "a.out"));
+    keys.insert(StoredPerFileKey(ReadFile(m_dir / "a.out")));
+  }
+  EXPECT_EQ(keys.size(), 1000u);
+}
+
+TEST_F(CoderTest, ReplacesALongerExistingDestination) {
+  WriteFile(m_dir / "a.lsp", "short");
+  WriteFile(m_dir / "a.out", std::string(10000, 'x'));
+  CCoder coder;
+  ASSERT_TRUE(EncryptPath(coder, m_dir / "a.lsp", m_dir / "a.out"));
+  EXPECT_EQ(ReadFile(m_dir / "a.out").size(), 5u + 61u);
+  EXPECT_EQ(EntriesIn(m_dir.Path()), 2u);
+}
+
+TEST_F(CoderTest, FailuresLeaveNothingBehind) {
+  WriteFile(m_dir / "a.lsp", "(princ)");
+  CCoder coder;
+  std::FILE* input = std::fopen((m_dir / "a.lsp").c_str(), "rb");
+  EXPECT_FALSE(coder.EncryptFile(nullptr, (m_dir / "x").c_str()));
+  EXPECT_FALSE(coder.EncryptFile(input, nullptr));
+  EXPECT_FALSE(coder.EncryptFile(input, (m_dir / "missing/a.out").c_str()));
+  std::filesystem::create_directory(m_dir / "dir.out");
+  EXPECT_FALSE(coder.EncryptFile(input, (m_dir / "dir.out").c_str()));
+  std::fclose(input);
+  // A directory opened as a stream fails on the first read: a read error, not an empty source.
+  std::filesystem::create_directory(m_dir / "sub");
+  WriteFile(m_dir / "kept.out", "old contents");
+  std::FILE* unreadable = std::fopen((m_dir / "sub").c_str(), "rb");
+  ASSERT_NE(unreadable, nullptr);
+  EXPECT_FALSE(coder.EncryptFile(unreadable, (m_dir / "kept.out").c_str()));
+  std::fclose(unreadable);
+  EXPECT_EQ(ReadFile(m_dir / "kept.out"), "old contents");
+  EXPECT_EQ(EntriesIn(m_dir.Path()), 4u);  // a.lsp, dir.out, sub, kept.out
+}
+
+TEST_F(CoderTest, FullFileSystemKeepsTheOldDestination) {
+  ScopedSmallFileSystem small(m_dir / "small");
+  if (!small.Mounted()) GTEST_SKIP() << "mounting a tmpfs was refused (needs root)";
+  const std::string old = "old encrypted contents";
+  WriteFile(m_dir / "small/a.out", old);
+  WriteFile(m_dir / "big.lsp", BinaryContent(256 * 1024));
+  CCoder coder;
+  EXPECT_FALSE(EncryptPath(coder, m_dir / "big.lsp", m_dir / "small/a.out"));
+  EXPECT_EQ(ReadFile(m_dir / "small/a.out"), old);
+  EXPECT_EQ(EntriesIn(m_dir / "small"), 1u);
+}
+
+class CRefusingCoder final : public CCoder {
+ public:
+  bool GetBuiltinKey(std::uint8_t, std::int16_t, std::uint16_t& length, std::uint8_t*) override {
+    length = 0;
+    return false;
+  }
+};
+
+TEST_F(CoderTest, RefusedBuiltinKeyFailsWithoutOutput) {
+  WriteFile(m_dir / "a.lsp", "(princ)");
+  CRefusingCoder coder;
+  EXPECT_FALSE(EncryptPath(coder, m_dir / "a.lsp", m_dir / "a.out"));
+  EXPECT_FALSE(Exists(m_dir / "a.out"));
+  EXPECT_EQ(EntriesIn(m_dir.Path()), 1u);
+}
+
+TEST(CoderBuiltinKey, OnlyAlgorithmTwoWithKeyIndexZeroHasAKey) {
+  const LoaderSettings settings = ProductionLikeSettings();
+  struct Case {
+    std::uint8_t algorithm;
+    std::int16_t keyIndex;
+    bool result;
+    std::uint16_t length;
+  } const cases[] = {{2, 0, true, 40}, {2, 1, false, 40}, {2, -1, false, 40}, {1, 0, false, 0}, {0, 0, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.algorithm) << "/" << c.keyIndex);
+    CCoder coder(settings);
+    std::uint16_t length = 99;
+    std::uint8_t key[40] = {};
+    EXPECT_EQ(coder.GetBuiltinKey(c.algorithm, c.keyIndex, length, key), c.result);
+    EXPECT_EQ(length, c.length);
+    if (c.result) {
+      EXPECT_TRUE(std::equal(key, key + 40, settings.builtinKey.begin()));
+    }
+  }
+}
+
+TEST(IsEncryptedFile, LooksAtTheFirst31BytesOnly) {
+  ScopedTempDir dir;
+  const std::string signature("Veltrona ENCRYPTED LISP file\r\n\x1a", 31);
+  std::string changedLast = signature;
+  changedLast[30] = 0x1B;
+  std::string zeroInside = signature;
+  zeroInside[8] = '\0';
+  std::string lowerCase = signature;
+  lowerCase[0] = 'v';
+  struct Case {
+    const char* name;
+    std::string contents;
+    bool expected;
+  } const cases[] = {
+      {"empty", "", false},
+      {"one short", signature.substr(0, 30), false},
+      {"exactly the signature", signature, true},
+      {"signature and more", signature + "anything\0\xff", true},
+      {"last byte differs", changedLast, false},
+      {"zero byte inside", zeroInside, false},
+      {"case differs", lowerCase, false},
+      {"plain LISP", "(defun c:x () (princ))" + std::string(40, ' '), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / "f", c.contents);
+    EXPECT_EQ(CCoder::IsEncryptedFile((dir / "f").c_str()), c.expected);
+  }
+  EXPECT_FALSE(CCoder::IsEncryptedFile((dir / "missing").c_str()));
+  EXPECT_FALSE(CCoder::IsEncryptedFile(dir.Path().c_str()));
+}
+
+}  // namespace

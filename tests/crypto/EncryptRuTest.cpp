@@ -1,0 +1,108 @@
+#include "crypto/EncryptRu.h"
+
+#include "crypto/ByteOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> KeyBlock() {
+  std::vector<std::uint8_t> block(40);
+  for (int i = 0; i < 40; ++i) block[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 11));
+  return block;
+}
+
+std::vector<std::uint8_t> Pattern(std::size_t size) {
+  std::vector<std::uint8_t> data(size);
+  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 31 + 5);
+  return data;
+}
+
+std::vector<std::uint8_t> ByBlocks(std::vector<std::uint8_t> data) {
+  CEncryptRu cipher;
+  cipher.SetKey(KeyBlock().data());
+  for (std::size_t offset = 0; offset < data.size(); offset += 8) {
+    std::uint8_t block[8] = {};
+    const std::size_t length = std::min<std::size_t>(8, data.size() - offset);
+    std::copy_n(data.begin() + offset, length, block);
+    cipher.EncryptBlock(block, offset == 0);
+    std::copy_n(block, length, data.begin() + offset);
+  }
+  return data;
+}
+
+TEST(EncryptRu, AnswersTheHeaderNumbers) {
+  CEncryptRu cipher;
+  EXPECT_EQ(cipher.GetAlgorithm(), 2);
+  EXPECT_EQ(cipher.GetMode(), 0);
+  EXPECT_EQ(cipher.GetKeySize(), 40);
+}
+
+// The gamma is the cycle applied to the counter; the counter starts from the encrypted IV on a
+// first block and from the IV itself otherwise.
+TEST(EncryptRu, FirstBlockEncryptsTheIvBeforeTheCounterStep) {
+  const std::vector<std::uint8_t> key = KeyBlock();
+  GostKey words;
+  for (int i = 0; i < 8; ++i) words[i] = Load32(key.data() + 4 * i);
+  const CGostCycle cycle(DefaultTables());
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first);
+    std::uint32_t x0 = Load32(key.data() + 32);
+    std::uint32_t x1 = Load32(key.data() + 36);
+    if (first) cycle.Encrypt(words, x0, x1);
+    x0 = StepCounterX0(x0);
+    x1 = StepCounterX1(x1);
+    cycle.Encrypt(words, x0, x1);
+
+    CEncryptRu cipher;
+    cipher.SetKey(key.data());
+    std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    cipher.EncryptBlock(block, first);
+    EXPECT_EQ(Load32(block), x0 ^ Load32(std::vector<std::uint8_t>{1, 2, 3, 4}.data()));
+    EXPECT_EQ(Load32(block + 4), x1 ^ Load32(std::vector<std::uint8_t>{5, 6, 7, 8}.data()));
+  }
+}
+
+TEST(EncryptRu, RunningTheGammaTwiceRestoresTheData) {
+  const std::vector<std::uint8_t> plain = Pattern(1000);
+  const std::vector<std::uint8_t> once = ByBlocks(plain);
+  EXPECT_NE(once, plain);
+  EXPECT_EQ(ByBlocks(once), plain);
+}
+
+TEST(EncryptRu, BufferOperationEqualsBlockByBlock) {
+  for (std::size_t size : {0, 1, 7, 8, 9, 63, 64, 65, 127, 128, 129, 1000, 4096}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> data = Pattern(size);
+    CEncryptRu cipher;
+    cipher.SetKey(KeyBlock().data());
+    cipher.EncryptBuffer(data.data(), data.size(), true);
+    EXPECT_EQ(data, ByBlocks(Pattern(size)));
+  }
+}
+
+TEST(EncryptRu, BufferOperationContinuesAStreamAcrossCalls) {
+  std::vector<std::uint8_t> data = Pattern(64 * 3 + 5);
+  CEncryptRu cipher;
+  cipher.SetKey(KeyBlock().data());
+  cipher.EncryptBuffer(data.data(), 64, true);
+  cipher.EncryptBuffer(data.data() + 64, 72, false);
+  cipher.EncryptBuffer(data.data() + 136, data.size() - 136, false);
+  EXPECT_EQ(data, ByBlocks(Pattern(data.size())));
+}
+
+TEST(EncryptRu, GenerateKeyFillsOddParityBytesAndLeavesTheKeyAlone) {
+  CEncryptRu cipher;
+  cipher.SetKey(KeyBlock().data());
+  std::uint8_t generated[40];
+  ASSERT_TRUE(cipher.GenerateKey(generated));
+  for (std::uint8_t byte : generated) EXPECT_EQ(std::bitset<8>(byte).count() % 2, 1u);
+  std::vector<std::uint8_t> data = Pattern(64);
+  cipher.EncryptBuffer(data.data(), data.size(), true);
+  EXPECT_EQ(data, ByBlocks(Pattern(64)));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The command line as a script sees it: exit codes, standard output and standard error.
+#include "support/Files.h"
+#include "support/Output.h"
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+const std::string kUsage = UsageText(LSPENCRYPT_BINARY);
+
+// wxWidgets writes its own time-stamped diagnostics, such as "12:00:00: Error: Directory ...",
+// which are not the tool's messages.
+std::string WithoutLibraryDiagnostics(const std::string& err) {
+  return std::regex_replace(err, std::regex("(^|\n)[0-9]{2}:[0-9]{2}:[0-9]{2}: [^\n]*\n"), "$1");
+}
+
+class CommandLineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(m_dir / "src/sub");
+    WriteFile(m_dir / "a.lsp", "(princ)");
+    WriteFile(m_dir / "src/a.lsp", "(princ 1)");
+    WriteFile(m_dir / "src/b.fas", "fas");
+    WriteFile(m_dir / "src/c.dcl", "dcl");
+    WriteFile(m_dir / "src/sub/d.lsp", "(princ 2)");
+    AgeTree(m_dir / "src");
+  }
+  ScopedTempDir m_dir;
+};
+
+TEST_F(CommandLineTest, UsageTextAndErrorMessages) {
+  WriteFile(m_dir / "exists.des", "x");
+  WriteFile(m_dir / "file", "x");
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } const cases[] = {
+      {{}, 255, kUsage, ""},
+      {{"-H"}, 1, kUsage, ""},
+      {{"-h"}, 1, kUsage, ""},
+      {{"-Help"}, 1, kUsage, ""},
+      {{"a.lsp", "-R", "-h", "-Z"}, 1, kUsage, ""},
+      {{"-"}, 1, kUsage, "Incomplete parameter.\n"},
+      {{"-A"}, 1, "", "Unknown algorithm: \n"},
+      {{"-Afoo", "-H"}, 1, "", "Unknown algorithm: foo\n"},
+      {{"-ADESX"}, 1, "", "Unknown algorithm: DESX\n"},
+      {{"--R"}, 1, kUsage, "Unknown parameter: --R\n"},
+      {{"-Z", "a.lsp"}, 1, kUsage, "Unknown parameter: -Z\n"},
+      {{"-R"}, 1, kUsage, "No source path given.\n"},
+      {{"", "-O"}, 1, kUsage, "No source path given.\n"},
+      {{"missing.lsp"}, 1, "", "Cannot find file: missing.lsp\n"},
+      {{"src/sub"}, 0, "", ""},
+      {{"-X", "lsp"}, 1, "", "Cannot find file: lsp\n"},
+      {{"a.lsp", "exists.des"}, 1, "", "File \"exists.des\" already exists.\n"},
+      {{"src", "file"}, 1, "", "No directory or not writable: file/\n"},
+      {{"src", "file/below"}, 1, "", "Cannot make directory: file/below/\n"},
+      {{"/no/such/dir/a.lsp"}, 1, "", "Cannot find file: /no/such/dir/a.lsp\n"},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.arguments) trace += "[" + a + "] ";
+    SCOPED_TRACE(trace);
+    ToolResult result = RunTool(c.arguments, m_dir.Path());
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(StripClosingLine(result.out)) << result.out;
+    } else {
+      EXPECT_EQ(result.out, c.out);
+      EXPECT_EQ(WithoutLibraryDiagnostics(result.err), c.err);
+    }
+  }
+}
+
+TEST_F(CommandLineTest, AnErrorStopsBeforeAnythingIsWritten) {
+  const std::vector<std::string> failing[] = {{"-R", "src", "out", "-Z"}, {"src", "out", "-H"}, {"-Afoo", "src", "out"}};
+  for (const auto& arguments : failing) {
+    EXPECT_EQ(RunTool(arguments, m_dir.Path()).exitCode, 1);
+    EXPECT_FALSE(Exists(m_dir / "out"));
+    EXPECT_FALSE(Exists(m_dir / "src_encrypted"));
+  }
+}
+
+// Each option by its effect on the same tree: which files arrive in the destination.
+TEST_F(CommandLineTest, OptionsAndPlainArgumentsMixFreely) {
+  using Files = std::vector<std::string>;
+  struct Case {
+    std::vector<std::string> arguments;
+    Files written;
+  } const cases[] = {
+      {{"src", "out"}, {"a.lsp"}},
+      {{"-R", "src", "out"}, {"a.lsp", "sub/d.lsp"}},
+      {{"-r", "src", "out"}, {"a.lsp", "sub/d.lsp"}},
+      {{"-Recurse", "src", "out"}, {"a.lsp", "sub/d.lsp"}},
+      {{"src", "-R", "out", "-O"}, {"a.lsp", "sub/d.lsp"}},
+      {{"-Xfas", "src", "out"}, {"b.fas"}},
+      {{"-Xlsp", "-xFAS", "src", "out"}, {"a.lsp", "b.fas"}},
+      {{"-X lsp ; fas;;", "src", "out"}, {"a.lsp", "b.fas"}},
+      {{"-X", "-X;", "src", "out"}, {"a.lsp"}},
+      {{"-X.lsp", "src", "out"}, {}},
+      {{"-Cdcl", "src", "out"}, {"a.lsp", "c.dcl"}},
+      {{"-cDCL;fas", "src", "out"}, {"a.lsp", "b.fas", "c.dcl"}},
+      {{"-Ades", "-aRu", "-ORU", "src", "out"}, {"a.lsp"}},
+      {{"src", "ignored", "out"}, {"a.lsp"}},
+      {{"src", "first", "", "out"}, {"a.lsp"}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.arguments) trace += "[" + a + "] ";
+    SCOPED_TRACE(trace);
+    std::filesystem::remove_all(m_dir / "out");
+    const ToolResult result = RunTool(c.arguments, m_dir.Path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FilesBelow(m_dir / "out"), c.written);
+    EXPECT_FALSE(Exists(m_dir / "ignored"));
+    EXPECT_FALSE(Exists(m_dir / "first"));
+  }
+}
+
+TEST_F(CommandLineTest, DefaultDestinations) {
+  std::filesystem::create_directories(m_dir / "work/lisp");
+  WriteFile(m_dir / "noext", "x");
+  WriteFile(m_dir / "a.b.lsp", "x");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string created;
+  } const cases[] = {
+      {{"a.lsp"}, "a.des"},
+      {{"noext"}, "noext.des"},
+      {{"a.b.lsp"}, "a.b.des"},
+      {{"src"}, "src_encrypted"},
+      {{"work/lisp/"}, "work/lisp_encrypted"},
+      {{"./work/../work/lisp"}, "work/lisp_encrypted"},
+      {{"nothing-here/"}, "nothing-here_encrypted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.created);
+    const ToolResult result = RunTool(c.arguments, m_dir.Path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Exists(m_dir / c.created));
+  }
+  // A directory source that does not exist still gets its destination; the walk reports it.
+  const ToolResult missing = RunTool({"-R", "gone/"}, m_dir.Path());
+  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_NE(missing.out.find("[!] Cannot read directory: " + (m_dir / "gone") + "\n"), std::string::npos);
+}
+
+// Names are UTF-8 whatever the locale, and a leading "/" is a path on POSIX.
+TEST_F(CommandLineTest, CyrillicAndAbsoluteArgumentsArriveIntact) {
+  std::filesystem::create_directory(m_dir / "Чертежи");
+  WriteFile(m_dir / "Чертежи/проект.lsp", "(princ)");
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    std::filesystem::remove(m_dir / "Чертежи/проект.des");
+    ToolRun run;
+    run.arguments = {"Чертежи/проект.lsp"};
+    run.workingDirectory = m_dir.Path();
+    run.environment = {{"LC_ALL", locale}, {"LANG", locale}};
+    ToolResult result = RunTool(run);
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(StripClosingLine(result.out));
+    EXPECT_EQ(result.out, "Encrypted file: Чертежи/проект.lsp\n");
+    EXPECT_TRUE(Exists(m_dir / "Чертежи/проект.des"));
+
+    run.arguments = {"Чертежи/нет.lsp"};
+    result = RunTool(run);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Cannot find file: Чертежи/нет.lsp\n");
+  }
+  ToolResult absolute = RunTool({m_dir / "a.lsp", m_dir / "abs.des"});
+  EXPECT_EQ(absolute.exitCode, 0) << absolute.err;
+  EXPECT_TRUE(Exists(m_dir / "abs.des"));
+  absolute = RunTool({"/home/x"});
+  EXPECT_EQ(absolute.err, "Cannot find file: /home/x\n");
+}
+
+TEST_F(CommandLineTest, DestinationDirectoryThatCannotBeWrittenIsRefused) {
+  std::filesystem::create_directory(m_dir / "locked");
+  std::filesystem::permissions(m_dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  ToolRun run;
+  run.arguments = {"src", "locked"};
+  run.workingDirectory = m_dir.Path();
+  run.unprivileged = true;
+  const ToolResult result = RunTool(run);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "No directory or not writable: locked/\n");
+}
+
+}  // namespace

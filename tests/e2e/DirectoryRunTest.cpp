@@ -1,0 +1,255 @@
+// Runs on directory trees: the walk, the per-file decisions and the mirrored destination.
+#include "coder/LoaderSettings.h"
+#include "support/Decryptor.h"
+#include "support/Files.h"
+#include "support/Output.h"
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class DirectoryRunTest : public testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directory(m_dir / "src"); }
+
+  void Make(const std::string& relative, const std::string& contents = "(princ)") {
+    std::filesystem::create_directories(std::filesystem::path(m_dir / relative).parent_path());
+    WriteFile(m_dir / relative, contents);
+  }
+
+  // Runs in the temporary directory after dating the source tree an hour back; returns the
+  // lines between the two directory lines and the closing line.
+  std::vector<std::string> Run(const std::vector<std::string>& arguments, const std::string& destination = "out") {
+    AgeTree(m_dir / "src");
+    ToolResult result = RunTool(arguments, m_dir.Path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(StripClosingLine(result.out)) << result.out;
+    const std::string header = "Source directory: " + (m_dir / "src/") + "\nDestionation directory: " +
+                               (m_dir / destination) + "/\n\n";
+    EXPECT_EQ(result.out.substr(0, header.size()), header);
+    return Lines(result.out.substr(std::min(header.size(), result.out.size())));
+  }
+
+  std::string Decrypted(const std::string& relative) {
+    std::string plain, reason;
+    EXPECT_TRUE(DecryptFileBytes(ReadFile(m_dir / relative), DevelopmentSettings(), plain, reason)) << relative;
+    return plain;
+  }
+
+  std::string Src(const std::string& relative) { return m_dir / ("src/" + relative); }
+  std::string Out(const std::string& relative) { return m_dir / ("out/" + relative); }
+
+  ScopedTempDir m_dir;
+};
+
+TEST_F(DirectoryRunTest, WithoutRecursionOnlyTheTopFilesAreEncrypted) {
+  Make("src/a.lsp", "(princ \"a\")");
+  Make("src/sub/b.lsp");
+  EXPECT_EQ(Run({"src/", "out"}), std::vector<std::string>{"Encrypted file: " + Src("a.lsp")});
+  EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"a.lsp"});
+  EXPECT_FALSE(Exists(Out("sub")));
+  EXPECT_EQ(Decrypted("out/a.lsp"), "(princ \"a\")");
+}
+
+TEST_F(DirectoryRunTest, RecursionMirrorsTheTreeAndCreatesOnlyDirectoriesThatGetFiles) {
+  Make("src/a.lsp", "a");
+  Make("src/one/b.lsp", "b");
+  Make("src/one/two/c.lsp", BinaryContent(100000));
+  Make("src/text-only/readme.txt");
+  std::filesystem::create_directories(m_dir / "src/empty/deeper");
+  const std::vector<std::string> lines = Run({"-R", "src", "out"});
+  // Files of a directory come before those of its subdirectories.
+  EXPECT_EQ(lines, (std::vector<std::string>{"Encrypted file: " + Src("a.lsp"), "Encrypted file: " + Src("one/b.lsp"),
+                                             "Encrypted file: " + Src("one/two/c.lsp")}));
+  EXPECT_EQ(FilesBelow(m_dir / "out"), (std::vector<std::string>{"a.lsp", "one/b.lsp", "one/two/c.lsp"}));
+  EXPECT_FALSE(Exists(Out("text-only")));
+  EXPECT_FALSE(Exists(Out("empty")));
+  EXPECT_EQ(Decrypted("out/one/two/c.lsp"), BinaryContent(100000));
+}
+
+TEST_F(DirectoryRunTest, ExtensionsDecideBetweenEncryptCopyAndIgnore) {
+  for (const char* name : {"a.LSP", "b.Lsp", "c.lsp.bak", "noext", "trailing.", ".lsp", "d.fas", "e.dcl", "f.txt"})
+    Make(std::string("src/") + name, name);
+  Make("src/g.dcl");
+  Run({"src", "first"}, "first");  // makes encrypted files to feed back in
+  Make("src/enc.dcl", ReadFile(m_dir / "first/a.LSP"));
+  Make("src/enc.lsp", ReadFile(m_dir / "first/b.Lsp"));
+  std::filesystem::remove_all(m_dir / "first");
+  std::filesystem::remove(m_dir / "src/g.dcl");
+
+  const std::vector<std::string> lines = Run({"-Xlsp;fas", "-Cdcl;FAS", "src", "out"});
+  EXPECT_EQ(Sorted(lines), Sorted({
+                               "Encrypted file: " + Src("a.LSP"),
+                               "Encrypted file: " + Src("b.Lsp"),
+                               "Encrypted file: " + Src("d.fas"),  // on both lists: encrypted
+                               "Copied file: " + Src("e.dcl"),
+                               "Copied file: " + Src("enc.dcl"),  // copy list: no signature test
+                               "File already encrypted and will only be copied: " + Src("enc.lsp"),
+                               "Copied file: " + Src("enc.lsp"),
+                           }));
+  EXPECT_EQ(FilesBelow(m_dir / "out"),
+            (std::vector<std::string>{"a.LSP", "b.Lsp", "d.fas", "e.dcl", "enc.dcl", "enc.lsp"}));
+  EXPECT_EQ(ReadFile(Out("e.dcl")), "e.dcl");
+  EXPECT_TRUE(ReadFile(Out("enc.lsp")) == ReadFile(Src("enc.lsp")));
+  EXPECT_EQ(Decrypted("out/d.fas"), "d.fas");
+}
+
+TEST_F(DirectoryRunTest, ExistingDestinationFilesNeedOverwrite) {
+  Make("src/a.lsp", "new");
+  Make("src/b.dcl", "new copy");
+  Make("out/a.lsp", "old");
+  Make("out/b.dcl", "old copy");
+  EXPECT_EQ(Sorted(Run({"-Cdcl", "src", "out"})),
+            Sorted({"[!] File already exists and will not be processed: " + Out("a.lsp"),
+                    "[!] File already exists and will not be processed: " + Out("b.dcl")}));
+  EXPECT_EQ(ReadFile(Out("a.lsp")), "old");
+  const std::vector<std::string> lines = Run({"-O", "-Cdcl", "src", "out"});
+  EXPECT_EQ(Sorted(lines), Sorted({"[!] File already exists and wil be overwritten: " + Out("a.lsp"),
+                                   "Encrypted file: " + Src("a.lsp"),
+                                   "[!] File already exists and wil be overwritten: " + Out("b.dcl"),
+                                   "Copied file: " + Src("b.dcl")}));
+  EXPECT_EQ(Decrypted("out/a.lsp"), "new");
+  EXPECT_EQ(ReadFile(Out("b.dcl")), "new copy");
+}
+
+TEST_F(DirectoryRunTest, HiddenNewAndFutureEntriesAreLeftOut) {
+  Make("src/.hidden.lsp");
+  Make("src/.hidden/a.lsp");
+  Make("src/old.lsp");
+  Make("src/future/a.lsp");
+  Make("src/fresh.lsp");
+  AgeTree(m_dir / "src");
+  SetAge(Src("future"), -3600);
+  SetAge(Src("fresh.lsp"), 0);
+  ToolResult result = RunTool({"-R", "src", "out"}, m_dir.Path());
+  ASSERT_TRUE(StripClosingLine(result.out));
+  EXPECT_EQ(Lines(result.out).back(), "Encrypted file: " + Src("old.lsp"));
+  EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"old.lsp"});
+}
+
+TEST_F(DirectoryRunTest, DestinationInsideTheSourceIsNotTakenUpAgain) {
+  Make("src/a.lsp");
+  Make("src/sub/b.lsp");
+  const std::vector<std::string> lines = Run({"-R", "src", "src/out"}, "src/out");
+  EXPECT_EQ(lines, (std::vector<std::string>{"Encrypted file: " + Src("a.lsp"), "Encrypted file: " + Src("sub/b.lsp")}));
+  EXPECT_EQ(FilesBelow(m_dir / "src/out"), (std::vector<std::string>{"a.lsp", "sub/b.lsp"}));
+}
+
+TEST_F(DirectoryRunTest, DepthLimitStopsBelowOneHundredLevels) {
+  std::string path = "src";
+  for (int depth = 1; depth <= 102; ++depth) {
+    path += "/d";
+    Make(path + "/f.lsp", std::to_string(depth));
+  }
+  const std::vector<std::string> lines = Run({"-R", "src", "out"});
+  ASSERT_EQ(lines.size(), 101u);
+  std::string depth100 = "src";
+  for (int depth = 1; depth <= 100; ++depth) depth100 += "/d";
+  EXPECT_EQ(lines[99], "Encrypted file: " + (m_dir / depth100) + "/f.lsp");
+  EXPECT_EQ(lines[100], "Directories deeper than " + (m_dir / depth100) + "/ are not processed!");
+  EXPECT_EQ(FilesBelow(m_dir / "out").size(), 100u);
+}
+
+TEST_F(DirectoryRunTest, UnreadableSourceIsReportedByBothListers) {
+  std::filesystem::create_directory(m_dir / "locked");
+  std::filesystem::permissions(m_dir / "locked", std::filesystem::perms::none);
+  ToolRun run;
+  run.arguments = {"-R", "locked", "out"};
+  run.workingDirectory = m_dir.Path();
+  run.unprivileged = true;
+  ToolResult result = RunTool(run);
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_TRUE(StripClosingLine(result.out));
+  EXPECT_EQ(result.out, "Source directory: " + (m_dir / "locked/") + "\nDestionation directory: " + (m_dir / "out/") +
+                            "\n\n[!] Cannot read directory: " + (m_dir / "locked") +
+                            "\n[!] Cannot read directory: " + (m_dir / "locked") + "\n");
+}
+
+TEST_F(DirectoryRunTest, SameDirectoryAsDestinationLeavesEverySourceByte) {
+  Make("src/a.lsp", "(a)");
+  Make("src/sub/b.lsp", "(b)");
+  Make("src/c.dcl", "c");
+  const std::vector<std::string> lines = Run({"-R", "-O", "-Cdcl", "src", "src"}, "src");
+  for (const char* name : {"a.lsp", "sub/b.lsp", "c.dcl"}) {
+    const std::string line = "[!] Source and destination are the same file: " + Src(name);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
+  EXPECT_EQ(ReadFile(Src("a.lsp")), "(a)");
+  EXPECT_EQ(ReadFile(Src("sub/b.lsp")), "(b)");
+  EXPECT_EQ(ReadFile(Src("c.dcl")), "c");
+  EXPECT_EQ(FilesBelow(m_dir / "src").size(), 3u);
+}
+
+TEST_F(DirectoryRunTest, LinksAreFollowedButAnAncestorIsNotWalkedTwice) {
+  Make("src/a.lsp", "a");
+  Make("src/sub/b.lsp", "b");
+  Make("elsewhere/linked.lsp", "linked");
+  std::filesystem::create_directory(m_dir / "other");
+  Make("other/c.lsp", "c");
+  ::symlink("..", Src("sub/up").c_str());
+  ::symlink(".", Src("sub/self").c_str());
+  std::filesystem::create_directory(Src("sub/deeper"));
+  ::symlink("../..", Src("sub/deeper/back").c_str());
+  ::symlink("../elsewhere/linked.lsp", Src("link.lsp").c_str());
+  ::symlink("../other", Src("other").c_str());
+  ::symlink("nowhere.lsp", Src("dangling.lsp").c_str());
+  AgeTree(m_dir / "other");
+  AgeTree(m_dir / "elsewhere");
+  const std::vector<std::string> lines = Run({"-R", "src", "out"});
+  EXPECT_EQ(Sorted(lines), Sorted({"Encrypted file: " + Src("a.lsp"), "Encrypted file: " + Src("link.lsp"),
+                                   "Encrypted file: " + Src("sub/b.lsp"), "Encrypted file: " + Src("other/c.lsp")}));
+  EXPECT_EQ(Decrypted("out/link.lsp"), "linked");
+}
+
+TEST_F(DirectoryRunTest, SpecialFilesAreSkipped) {
+  Make("src/a.lsp");
+  ASSERT_EQ(::mkfifo(Src("pipe.lsp").c_str(), 0666), 0);
+  const std::vector<std::string> lines = Run({"-R", "src", "out"});
+  EXPECT_EQ(lines, std::vector<std::string>{"Encrypted file: " + Src("a.lsp")});
+}
+
+TEST_F(DirectoryRunTest, NamesInAnyScriptInEitherLocale) {
+  Make("src/Чертежи/проект.lsp", "(cyrillic)");
+  Make("src/café/é.lsp", "(latin)");
+  Make("src/図面/図.lsp", "(cjk)");
+  Make("src/Чертежи/копия.dcl", "dialog");
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    std::filesystem::remove_all(m_dir / "out");
+    AgeTree(m_dir / "src");
+    ToolRun run;
+    run.arguments = {"-R", "-Cdcl", "src", "out"};
+    run.workingDirectory = m_dir.Path();
+    run.environment = {{"LC_ALL", locale}, {"LANG", locale}};
+    ToolResult result = RunTool(run);
+    ASSERT_TRUE(StripClosingLine(result.out));
+    const std::vector<std::string> lines = Lines(result.out);
+    EXPECT_EQ(Sorted(std::vector<std::string>(lines.begin() + 3, lines.end())),
+              Sorted({"Encrypted file: " + Src("Чертежи/проект.lsp"), "Encrypted file: " + Src("café/é.lsp"),
+                      "Encrypted file: " + Src("図面/図.lsp"), "Copied file: " + Src("Чертежи/копия.dcl")}));
+    EXPECT_EQ(Decrypted("out/Чертежи/проект.lsp"), "(cyrillic)");
+    EXPECT_EQ(Decrypted("out/図面/図.lsp"), "(cjk)");
+    EXPECT_EQ(ReadFile(Out("Чертежи/копия.dcl")), "dialog");
+  }
+}
+
+TEST_F(DirectoryRunTest, ClosedStandardOutputDoesNotStopTheRun) {
+  for (int i = 0; i < 50; ++i) Make("src/f" + std::to_string(i) + ".lsp", std::to_string(i));
+  AgeTree(m_dir / "src");
+  // Through bash for the pipe; bash reports the tool's own exit status.
+  const std::string command = "cd '" + m_dir.Path() + "' && bash -c '\"" + LSPENCRYPT_BINARY +
+                              "\" -R src out | head -1; exit ${PIPESTATUS[0]}' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(FilesBelow(m_dir / "out").size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Decrypted("out/f" + std::to_string(i) + ".lsp"), std::to_string(i));
+}
+
+}  // namespace

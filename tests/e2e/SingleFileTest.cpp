@@ -1,0 +1,115 @@
+// Runs on one source file.
+#include "coder/LoaderSettings.h"
+#include "support/Decryptor.h"
+#include "support/Files.h"
+#include "support/Output.h"
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+class SingleFileTest : public testing::Test {
+ protected:
+  void SetUp() override { WriteFile(m_dir / "a.lsp", m_source); }
+
+  // Runs in the temporary directory; returns the lines before the closing line.
+  std::string Run(const std::vector<std::string>& arguments, int expectedExit = 0) {
+    ToolResult result = RunTool(arguments, m_dir.Path());
+    EXPECT_EQ(result.exitCode, expectedExit) << result.err;
+    EXPECT_TRUE(StripClosingLine(result.out)) << result.out;
+    return result.out;
+  }
+
+  std::string Decrypted(const std::string& path) {
+    std::string plain, reason;
+    EXPECT_TRUE(DecryptFileBytes(ReadFile(path), DevelopmentSettings(), plain, reason)) << reason;
+    return plain;
+  }
+
+  ScopedTempDir m_dir;
+  const std::string m_source = "(defun c:x ()\r\n  (princ \"\x1a\"))\r\n" + std::string(1, '\0') + "end";
+};
+
+TEST_F(SingleFileTest, EncryptsIntoTheGivenOrDefaultDestination) {
+  EXPECT_EQ(Run({"a.lsp"}), "Encrypted file: a.lsp\n");
+  EXPECT_EQ(Decrypted(m_dir / "a.des"), m_source);
+  EXPECT_EQ(Run({"a.lsp", "out.fas"}), "Encrypted file: a.lsp\n");
+  EXPECT_EQ(Decrypted(m_dir / "out.fas"), m_source);
+  // Any extension is encrypted when the file is named on its own.
+  WriteFile(m_dir / "notes.txt", "text");
+  EXPECT_EQ(Run({"notes.txt"}), "Encrypted file: notes.txt\n");
+  EXPECT_EQ(Decrypted(m_dir / "notes.des"), "text");
+  EXPECT_EQ(ReadFile(m_dir / "a.lsp"), m_source);
+}
+
+TEST_F(SingleFileTest, AlreadyEncryptedSourceIsCopiedUnchanged) {
+  Run({"a.lsp"});
+  const std::string encrypted = ReadFile(m_dir / "a.des");
+  EXPECT_EQ(Run({"a.des", "again.des"}),
+            "File already encrypted and will only be copied: a.des\nCopied file: a.des\n");
+  EXPECT_TRUE(ReadFile(m_dir / "again.des") == encrypted);
+}
+
+TEST_F(SingleFileTest, OverwriteReplacesAnExistingDestination) {
+  WriteFile(m_dir / "a.des", std::string(5000, 'o'));
+  EXPECT_EQ(Run({"-O", "a.lsp"}), "[!] File already exists and wil be overwritten: a.des\nEncrypted file: a.lsp\n");
+  EXPECT_EQ(Decrypted(m_dir / "a.des"), m_source);
+}
+
+TEST_F(SingleFileTest, UnwritableDestinationsAreReportedAndTheRunEnds) {
+  std::filesystem::create_directory(m_dir / "folder.des");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string lines;
+  } const cases[] = {
+      {{"a.lsp", "missing/a.des"}, "[!] Could not encrypt file: a.lsp\n"},
+      {{"a.lsp", "folder.des"}, "[!] Could not encrypt file: a.lsp\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    EXPECT_EQ(Run(c.arguments), c.lines);
+  }
+  EXPECT_FALSE(Exists(m_dir / "missing"));
+  EXPECT_EQ(FilesBelow(m_dir.Path()), std::vector<std::string>{"a.lsp"});
+}
+
+TEST_F(SingleFileTest, SourceAndDestinationThatAreTheSameFileAreLeftAlone) {
+  std::filesystem::create_directory(m_dir / "sub");
+  ::symlink("../a.lsp", (m_dir / "sub/link.lsp").c_str());
+  ::link((m_dir / "a.lsp").c_str(), (m_dir / "hard.lsp").c_str());
+  const std::vector<std::string> destinations = {"a.lsp", "./a.lsp", m_dir / "a.lsp", "sub/link.lsp", "sub/../hard.lsp"};
+  for (const std::string& destination : destinations) {
+    SCOPED_TRACE(destination);
+    EXPECT_EQ(Run({"-O", "a.lsp", destination}),
+              "[!] File already exists and wil be overwritten: " + destination +
+                  "\n[!] Source and destination are the same file: a.lsp\n");
+    EXPECT_TRUE(ReadFile(m_dir / "a.lsp") == m_source);
+  }
+  // An encrypted source is refused the same way instead of being copied onto itself.
+  Run({"a.lsp", "e.des"});
+  const std::string encrypted = ReadFile(m_dir / "e.des");
+  EXPECT_EQ(Run({"-O", "e.des", "./e.des"}),
+            "[!] File already exists and wil be overwritten: ./e.des\n[!] Source and destination are the same file: "
+            "e.des\n");
+  EXPECT_TRUE(ReadFile(m_dir / "e.des") == encrypted);
+}
+
+TEST_F(SingleFileTest, UnreadableSourceIsReported) {
+  std::filesystem::permissions(m_dir / "a.lsp", std::filesystem::perms::none);
+  ToolRun run;
+  run.arguments = {"a.lsp", "out.des"};
+  run.workingDirectory = m_dir.Path();
+  run.unprivileged = true;
+  ToolResult result = RunTool(run);
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_TRUE(StripClosingLine(result.out));
+  EXPECT_EQ(result.out, "[!] Cannot open file for reading: a.lsp\n");
+  EXPECT_FALSE(Exists(m_dir / "out.des"));
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The usage text, byte for byte, for a program name.
+std::string UsageText(const std::string& programName);
+
+// Splits output into lines without their line ends.
+std::vector<std::string> Lines(const std::string& output);
+
+// True when the output ends with the empty line and the closing line; removes both.
+bool StripClosingLine(std::string& output);
+
+// Sorted copy, for lines whose order is the file system's.
+std::vector<std::string> Sorted(std::vector<std::string> lines);
+
+// Every regular file below `root`, as paths relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& root);

@@ -1,0 +1,78 @@
+#include "support/RunTool.h"
+
+#include "support/Files.h"
+#include "support/TempDir.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+const char kDevelopmentKeyNote[] =
+    "Note: LSPENCRYPT_KEY is not set, so the development key is used; set it to your loader's key.\n";
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+ToolResult RunTool(const ToolRun& run) {
+  ScopedTempDir capture;
+  const std::string outPath = capture / "out";
+  const std::string errPath = capture / "err";
+
+  std::vector<std::string> argv;
+  if (run.unprivileged && RunningAsRoot()) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  argv.push_back(LSPENCRYPT_BINARY);
+  argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+
+  std::map<std::string, std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const char* equals = std::strchr(*entry, '=');
+    if (equals != nullptr) environment[std::string(*entry, static_cast<std::size_t>(equals - *entry))] = equals + 1;
+  }
+  environment.erase("LSPENCRYPT_KEY");
+  environment.erase("LSPENCRYPT_SBOX");
+  for (const auto& [name, value] : run.environment) {
+    if (value.empty() && name != "LSPENCRYPT_KEY" && name != "LSPENCRYPT_SBOX") {
+      environment.erase(name);
+    } else {
+      environment[name] = value;
+    }
+  }
+  std::vector<std::string> envStrings;
+  for (const auto& [name, value] : environment) envStrings.push_back(name + "=" + value);
+
+  std::vector<char*> argp;
+  for (auto& a : argv) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (!run.workingDirectory.empty() && ::chdir(run.workingDirectory.c_str()) != 0) ::_exit(126);
+    ::execve(argp[0], argp.data(), envp.data());
+    ::_exit(127);
+  }
+  ToolResult result;
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
+ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
+  ToolRun run;
+  run.arguments = arguments;
+  run.workingDirectory = workingDirectory;
+  return RunTool(run);
+}
