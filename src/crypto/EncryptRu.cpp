@@ -2,6 +2,8 @@
 
 #include "crypto/ByteOrder.h"
 
+#include <algorithm>
+
 void CEncryptInterface::EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) {
   for (std::size_t offset = 0; offset < size; offset += 8) {
     std::uint8_t block[8] = {};
@@ -49,31 +51,32 @@ void CEncryptRu::EncryptBlock(std::uint8_t* block, bool first) {
 }
 
 void CEncryptRu::EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) {
-  constexpr std::size_t kLanes = CGostCycle::kLanes;
   if (first && size > 0) m_cycle.Encrypt(m_key, m_sync[0], m_sync[1]);
-  std::size_t offset = 0;
-  while (size - offset >= 8 * kLanes) {
-    std::uint32_t g0[kLanes];
-    std::uint32_t g1[kLanes];
-    for (std::size_t i = 0; i < kLanes; ++i) {
+  constexpr std::size_t kBatch = 64;
+  std::uint32_t g0[kBatch];
+  std::uint32_t g1[kBatch];
+  for (std::size_t offset = 0; offset < size;) {
+    const std::size_t blocks = std::min(kBatch, (size - offset + 7) / 8);
+    for (std::size_t i = 0; i < blocks; ++i) {
       m_sync[0] = StepCounterX0(m_sync[0]);
       m_sync[1] = StepCounterX1(m_sync[1]);
       g0[i] = m_sync[0];
       g1[i] = m_sync[1];
     }
-    m_cycle.EncryptLanes(m_key, g0, g1);
-    for (std::size_t i = 0; i < kLanes; ++i, offset += 8) {
-      Store32(data + offset, Load32(data + offset) ^ g0[i]);
-      Store32(data + offset + 4, Load32(data + offset + 4) ^ g1[i]);
+    m_cycle.EncryptMany(m_key, g0, g1, blocks, m_allowVector);
+    for (std::size_t i = 0; i < blocks; ++i, offset += 8) {
+      if (size - offset >= 8) {
+        Store32(data + offset, Load32(data + offset) ^ g0[i]);
+        Store32(data + offset + 4, Load32(data + offset + 4) ^ g1[i]);
+        continue;
+      }
+      // A last block shorter than 8 bytes uses the start of its gamma.
+      std::uint8_t gamma[8];
+      Store32(gamma, g0[i]);
+      Store32(gamma + 4, g1[i]);
+      for (std::size_t j = 0; offset + j < size; ++j) data[offset + j] ^= gamma[j];
     }
   }
-  for (; offset < size; offset += 8) {
-    std::uint32_t g0, g1;
-    NextGamma(false, g0, g1);
-    std::uint8_t gamma[8];
-    Store32(gamma, g0);
-    Store32(gamma + 4, g1);
-    const std::size_t length = size - offset < 8 ? size - offset : 8;
-    for (std::size_t i = 0; i < length; ++i) data[offset + i] ^= gamma[i];
-  }
 }
+
+void CEncryptRu::AllowVectorPath(bool allow) { m_allowVector = allow; }

@@ -31,6 +31,10 @@ class CEncryptRu final : public CEncryptInterface {
   void EncryptBlock(std::uint8_t* block, bool first) override;
   void EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) override;
 
+  // The vector path of the cycle is used where the processor has it; tests turn it off to
+  // check the portable path on the same machine.
+  void AllowVectorPath(bool allow);
+
  private:
   // Encrypts the initialization vector on the first block, then advances the counter and
   // returns the keystream block for it.
@@ -41,4 +45,5 @@ class CEncryptRu final : public CEncryptInterface {
   std::array<std::uint32_t, 2> m_sync{};
   CGostCycle m_cycle;
   CDrawSource& m_draws;
+  bool m_allowVector = true;
 };

@@ -1,15 +1,14 @@
 #include "crypto/GostCycle.h"
 
+#include "crypto/GostCycleVector.h"
+
 namespace {
 
 std::uint32_t RotateLeft11(std::uint32_t value) { return (value << 11) | (value >> 21); }
 
-// Rounds 1..24 take k0..k7 three times over, rounds 25..32 take k7..k0.
-constexpr int KeyIndexForRound(int round) { return round < 24 ? round % 8 : 31 - round; }
-
 }  // namespace
 
-CGostCycle::CGostCycle(const SubstitutionTables& tables) {
+CGostCycle::CGostCycle(const SubstitutionTables& tables) : m_tables(tables) {
   for (int byte = 0; byte < 4; ++byte) {
     for (std::uint32_t value = 0; value < 256; ++value) {
       const std::uint32_t low = tables[2 * byte][value & 0x0F];
@@ -23,8 +22,7 @@ void CGostCycle::Encrypt(const GostKey& key, std::uint32_t& x0, std::uint32_t& x
   std::uint32_t a = x0;
   std::uint32_t b = x1;
   for (int round = 0; round < 32; ++round) {
-    const std::uint32_t t = Round(b + key[KeyIndexForRound(round)]);
-    const std::uint32_t next = a ^ t;
+    const std::uint32_t next = a ^ Round(b + key[GostKeyIndexForRound(round)]);
     a = b;
     b = next;
   }
@@ -33,23 +31,36 @@ void CGostCycle::Encrypt(const GostKey& key, std::uint32_t& x0, std::uint32_t& x
   x1 = a;
 }
 
-void CGostCycle::EncryptLanes(const GostKey& key, std::uint32_t (&x0)[kLanes], std::uint32_t (&x1)[kLanes]) const {
+void CGostCycle::EncryptLanes(const GostKey& key, std::uint32_t* x0, std::uint32_t* x1) const {
   std::uint32_t a[kLanes];
   std::uint32_t b[kLanes];
   for (std::size_t i = 0; i < kLanes; ++i) {
     a[i] = x0[i];
     b[i] = x1[i];
   }
-  for (int round = 0; round < 32; ++round) {
-    const std::uint32_t k = key[KeyIndexForRound(round)];
-    for (std::size_t i = 0; i < kLanes; ++i) {
-      const std::uint32_t next = a[i] ^ Round(b[i] + k);
-      a[i] = b[i];
-      b[i] = next;
-    }
+  // Two rounds per step, so the halves change places by renaming instead of moving.
+  for (int round = 0; round < 32; round += 2) {
+    const std::uint32_t k1 = key[GostKeyIndexForRound(round)];
+    const std::uint32_t k2 = key[GostKeyIndexForRound(round + 1)];
+    for (std::size_t i = 0; i < kLanes; ++i) a[i] ^= Round(b[i] + k1);
+    for (std::size_t i = 0; i < kLanes; ++i) b[i] ^= Round(a[i] + k2);
   }
   for (std::size_t i = 0; i < kLanes; ++i) {
     x0[i] = b[i];
     x1[i] = a[i];
   }
+}
+
+bool CGostCycle::HasVectorPath() { return GostVectorPathAvailable(); }
+
+void CGostCycle::EncryptMany(const GostKey& key, std::uint32_t* x0, std::uint32_t* x1, std::size_t count,
+                             bool allowVector) const {
+  std::size_t done = 0;
+  if (allowVector && GostVectorPathAvailable()) {
+    const std::size_t whole = count - count % kGostVectorBlocks;
+    GostEncryptVector(m_tables, key, x0, x1, whole);
+    done = whole;
+  }
+  for (; count - done >= kLanes; done += kLanes) EncryptLanes(key, x0 + done, x1 + done);
+  for (; done < count; ++done) Encrypt(key, x0[done], x1[done]);
 }

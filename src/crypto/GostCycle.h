@@ -16,18 +16,26 @@ class CGostCycle {
   explicit CGostCycle(const SubstitutionTables& tables);
 
   void Encrypt(const GostKey& key, std::uint32_t& x0, std::uint32_t& x1) const;
-  // Several independent values at once; the rounds of one value depend on each other, those of
-  // different values do not, so interleaving them keeps the processor busy.
-  static constexpr std::size_t kLanes = 8;
-  void EncryptLanes(const GostKey& key, std::uint32_t (&x0)[kLanes], std::uint32_t (&x1)[kLanes]) const;
+
+  // Encrypts `count` independent values in place. The rounds of one value depend on each other,
+  // those of different values do not, so several are interleaved; where the processor has
+  // AVX2 (checked at run time) sixteen go through vector registers at once.
+  void EncryptMany(const GostKey& key, std::uint32_t* x0, std::uint32_t* x1, std::size_t count,
+                   bool allowVector = true) const;
+
+  static bool HasVectorPath();
 
  private:
-  // Two 4-bit tables merged into one byte table per byte of the word, with the rotation left by
-  // 11 bits already applied, so a round is four lookups.
-  std::array<std::array<std::uint32_t, 256>, 4> m_spread;
+  static constexpr std::size_t kLanes = 8;
+  void EncryptLanes(const GostKey& key, std::uint32_t* x0, std::uint32_t* x1) const;
 
   std::uint32_t Round(std::uint32_t half) const {
     return m_spread[0][half & 0xFF] ^ m_spread[1][(half >> 8) & 0xFF] ^ m_spread[2][(half >> 16) & 0xFF] ^
            m_spread[3][half >> 24];
   }
+
+  SubstitutionTables m_tables;
+  // Two 4-bit tables merged into one byte table per byte of the word, with the rotation left by
+  // 11 bits already applied, so a round is four lookups.
+  std::array<std::array<std::uint32_t, 256>, 4> m_spread;
 };

@@ -74,13 +74,16 @@ TEST(EncryptRu, RunningTheGammaTwiceRestoresTheData) {
 }
 
 TEST(EncryptRu, BufferOperationEqualsBlockByBlock) {
-  for (std::size_t size : {0, 1, 7, 8, 9, 63, 64, 65, 127, 128, 129, 1000, 4096}) {
-    SCOPED_TRACE(size);
-    std::vector<std::uint8_t> data = Pattern(size);
-    CEncryptRu cipher;
-    cipher.SetKey(KeyBlock().data());
-    cipher.EncryptBuffer(data.data(), data.size(), true);
-    EXPECT_EQ(data, ByBlocks(Pattern(size)));
+  for (bool vector : {true, false}) {
+    for (std::size_t size : {0, 1, 7, 8, 9, 127, 128, 129, 511, 512, 513, 1000, 4096, 100003}) {
+      SCOPED_TRACE(testing::Message() << size << (vector ? " vector" : " portable"));
+      std::vector<std::uint8_t> data = Pattern(size);
+      CEncryptRu cipher;
+      cipher.AllowVectorPath(vector);
+      cipher.SetKey(KeyBlock().data());
+      cipher.EncryptBuffer(data.data(), data.size(), true);
+      EXPECT_EQ(data, ByBlocks(Pattern(size)));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -75,23 +76,27 @@ TEST(GostCycle, MatchesTheKnownAnswersForEveryTableSet) {
   }
 }
 
-TEST(GostCycle, InterleavedLanesEqualSingleBlocks) {
-  const CGostCycle cycle(DefaultTables());
+// Both ways of running many values at once (vector where the processor has it, and the
+// portable interleaved one) equal the cycle run one value at a time, for any count.
+TEST(GostCycle, ManyAtOnceEqualsOneAtATime) {
+  const CGostCycle cycle(TablesFor("cryptopro-a"));
   const GostKey key = {0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u, 1u, 2u, 3u, 0xFFFFFFFFu};
-  std::uint32_t x0[CGostCycle::kLanes];
-  std::uint32_t x1[CGostCycle::kLanes];
-  for (std::size_t i = 0; i < CGostCycle::kLanes; ++i) {
-    x0[i] = static_cast<std::uint32_t>(i * 0x11111111u);
-    x1[i] = static_cast<std::uint32_t>(~i);
+  for (bool vector : {true, false}) {
+    for (std::size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 33, 64}) {
+      SCOPED_TRACE(testing::Message() << (vector ? "vector " : "portable ") << count);
+      std::vector<std::uint32_t> x0(count), x1(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        x0[i] = static_cast<std::uint32_t>(i * 0x11111111u);
+        x1[i] = static_cast<std::uint32_t>(~i * 0x01000193u);
+      }
+      std::vector<std::uint32_t> e0 = x0, e1 = x1;
+      for (std::size_t i = 0; i < count; ++i) cycle.Encrypt(key, e0[i], e1[i]);
+      cycle.EncryptMany(key, x0.data(), x1.data(), count, vector);
+      EXPECT_EQ(x0, e0);
+      EXPECT_EQ(x1, e1);
+    }
   }
-  cycle.EncryptLanes(key, x0, x1);
-  for (std::size_t i = 0; i < CGostCycle::kLanes; ++i) {
-    std::uint32_t a = static_cast<std::uint32_t>(i * 0x11111111u);
-    std::uint32_t b = static_cast<std::uint32_t>(~i);
-    cycle.Encrypt(key, a, b);
-    EXPECT_EQ(x0[i], a);
-    EXPECT_EQ(x1[i], b);
-  }
+  if (!CGostCycle::HasVectorPath()) std::printf("note: no vector path on this processor; portable path only\n");
 }
 
 // Without the word-order mapping libgcrypt gives other output: the mapping is what makes it a

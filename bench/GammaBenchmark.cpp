@@ -1,0 +1,126 @@
+// Encrypts one 64 MiB buffer with the tool's gamma and with libgcrypt's GOST28147 in ECB mode,
+// then prints how many times faster the gamma is.
+#include "crypto/EncryptRu.h"
+
+#include <benchmark/benchmark.h>
+#include <gcrypt.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024 * 1024;
+
+std::vector<std::uint8_t>& Buffer() {
+  static std::vector<std::uint8_t> buffer(kBufferSize, 0x5A);
+  return buffer;
+}
+
+std::map<std::string, double>& Rates() {
+  static std::map<std::string, double> rates;
+  return rates;
+}
+
+void BM_GammaEncryptRu(benchmark::State& state) {
+  std::uint8_t key[40];
+  for (int i = 0; i < 40; ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  for (auto _ : state) {
+    CEncryptRu cipher;
+    cipher.SetKey(key);
+    cipher.EncryptBuffer(Buffer().data(), Buffer().size(), true);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferSize));
+}
+
+void BM_GammaEncryptRuPortable(benchmark::State& state) {
+  std::uint8_t key[40];
+  for (int i = 0; i < 40; ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  for (auto _ : state) {
+    CEncryptRu cipher;
+    cipher.AllowVectorPath(false);
+    cipher.SetKey(key);
+    cipher.EncryptBuffer(Buffer().data(), Buffer().size(), true);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferSize));
+}
+
+void BM_GammaEncryptRuByBlock(benchmark::State& state) {
+  std::uint8_t key[40];
+  for (int i = 0; i < 40; ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  for (auto _ : state) {
+    CEncryptRu cipher;
+    cipher.SetKey(key);
+    std::uint8_t* data = Buffer().data();
+    for (std::size_t offset = 0; offset < kBufferSize; offset += 8) cipher.EncryptBlock(data + offset, offset == 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferSize));
+}
+
+void BM_LibgcryptEcb(benchmark::State& state) {
+  gcry_check_version(nullptr);
+  gcry_cipher_hd_t handle = nullptr;
+  std::uint8_t key[32];
+  for (int i = 0; i < 32; ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  if (gcry_cipher_open(&handle, GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB, 0) != 0 ||
+      gcry_cipher_setkey(handle, key, sizeof key) != 0) {
+    state.SkipWithError("libgcrypt GOST28147 unavailable");
+    return;
+  }
+  for (auto _ : state) {
+    gcry_cipher_encrypt(handle, Buffer().data(), Buffer().size(), nullptr, 0);
+    benchmark::ClobberMemory();
+  }
+  gcry_cipher_close(handle);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferSize));
+}
+
+// Keeps each benchmark's median bytes per second for the closing ratio.
+class CRatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median" || (run.run_type == Run::RT_Iteration && !m_sawAggregate)) {
+        const auto found = run.counters.find("bytes_per_second");
+        if (found != run.counters.end()) Rates()[run.run_name.function_name] = found->second;
+      }
+      if (run.run_type == Run::RT_Aggregate) m_sawAggregate = true;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ private:
+  bool m_sawAggregate = false;
+};
+
+}  // namespace
+
+BENCHMARK(BM_GammaEncryptRu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GammaEncryptRuPortable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GammaEncryptRuByBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibgcryptEcb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  CRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double ours = Rates()["BM_GammaEncryptRu"];
+  const double portable = Rates()["BM_GammaEncryptRuPortable"];
+  const double single = Rates()["BM_GammaEncryptRuByBlock"];
+  const double reference = Rates()["BM_LibgcryptEcb"];
+  if (ours > 0 && reference > 0) {
+    std::printf("\ngamma (bulk)      %8.1f MB/s\n", ours / 1e6);
+    std::printf("gamma (portable)  %8.1f MB/s%s\n", portable / 1e6,
+                CGostCycle::HasVectorPath() ? "" : " (no vector path here)");
+    std::printf("gamma (by block)  %8.1f MB/s\n", single / 1e6);
+    std::printf("libgcrypt ECB     %8.1f MB/s\n", reference / 1e6);
+    std::printf("ratio gamma/libgcrypt: %.2fx (target 3x)\n", ours / reference);
+  }
+  return 0;
+}
