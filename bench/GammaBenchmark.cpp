@@ -114,13 +114,14 @@ int main(int argc, char** argv) {
   const double portable = Rates()["BM_GammaEncryptRuPortable"];
   const double single = Rates()["BM_GammaEncryptRuByBlock"];
   const double reference = Rates()["BM_LibgcryptEcb"];
-  if (ours > 0 && reference > 0) {
-    std::printf("\ngamma (bulk)      %8.1f MB/s\n", ours / 1e6);
-    std::printf("gamma (portable)  %8.1f MB/s%s\n", portable / 1e6,
-                CGostCycle::HasVectorPath() ? "" : " (no vector path here)");
-    std::printf("gamma (by block)  %8.1f MB/s\n", single / 1e6);
-    std::printf("libgcrypt ECB     %8.1f MB/s\n", reference / 1e6);
-    std::printf("ratio gamma/libgcrypt: %.2fx (target 3x)\n", ours / reference);
-  }
+  auto show = [](const char* name, double rate, const char* note) {
+    if (rate > 0) std::printf("%-18s%8.1f MB/s%s\n", name, rate / 1e6, note);
+  };
+  std::printf("\n");
+  show("gamma (bulk)", ours, "");
+  show("gamma (portable)", portable, CGostCycle::HasVectorPath() ? "" : " (no vector path here)");
+  show("gamma (by block)", single, "");
+  show("libgcrypt ECB", reference, "");
+  if (ours > 0 && reference > 0) std::printf("ratio gamma/libgcrypt: %.2fx (target 3x)\n", ours / reference);
   return 0;
 }

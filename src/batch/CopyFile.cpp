@@ -5,17 +5,17 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
 bool CopyContents(std::FILE* input, CAtomicFile& output) {
-  std::vector<char> buffer(64 * 1024);
+  char buffer[32 * 1024];
   for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), input);
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, input);
     if (std::ferror(input)) return false;
     if (got == 0) return output.Commit();
-    if (!output.Write(buffer.data(), got)) return false;
+    if (!output.Write(buffer, got)) return false;
+    if (std::feof(input)) return output.Commit();
   }
 }
 
@@ -31,6 +31,8 @@ bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger
     logger.Error(wxT("Cannot open file: ") + sourcePath);
     return false;
   }
+  // Whole chunks are read at once; a stream buffer would only copy them twice.
+  std::setvbuf(input, nullptr, _IONBF, 0);
   const bool named = ToNativePath(destinationPath, nativeDestination);
   if (named && IsSameFile(nativeSource.c_str(), nativeDestination.c_str())) {
     logger.Error(wxT("Source and destination are the same file: ") + sourcePath);

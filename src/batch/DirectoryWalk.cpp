@@ -10,11 +10,9 @@
 
 namespace {
 
-// An entry whose time cannot be read counts as older than the run.
-bool IsOlderThan(const wxFileName& entry, const wxDateTime& runStart) {
-  wxDateTime modified;
-  if (!entry.GetTimes(nullptr, &modified, nullptr) || !modified.IsValid()) return true;
-  return modified.IsEarlierThan(runStart);
+// Whole seconds on both sides: an entry changed in the second the run started is left out.
+bool IsOlderThan(const FileStatus& status, const wxDateTime& runStart) {
+  return status.modified < static_cast<std::int64_t>(runStart.GetTicks());
 }
 
 }  // namespace
@@ -32,10 +30,11 @@ void ListFiles(const wxFileName& source, const BatchOptions& options, Logger& lo
     const wxFileName file(path, name);
     const wxString fullPath = file.GetFullPath();
     std::string native;
+    FileStatus status;
     // FIFOs, sockets, devices and dangling links are listed too; only regular files are taken,
-    // so that nothing blocks on opening a FIFO.
-    if (!ToNativePath(fullPath, native) || !IsRegularFile(native.c_str()) || !wxIsReadable(fullPath)) continue;
-    if (!IsOlderThan(file, runStart)) continue;
+    // so that nothing blocks on opening a FIFO. An entry that vanished is skipped with them.
+    if (!ToNativePath(fullPath, native) || !GetFileStatus(native.c_str(), status) || !status.isRegular) continue;
+    if (!wxIsReadable(fullPath) || !IsOlderThan(status, runStart)) continue;
     ProcessFileEntry(options, logger, source, destination, name);
   }
 }
@@ -54,14 +53,14 @@ void ListSubdirectories(const wxFileName& source, Logger& logger, const BatchOpt
     subdirectory.AppendDir(name);
     const wxString subPath = subdirectory.GetPath(wxPATH_GET_VOLUME);
     std::string native;
-    FileIdentity identity;
-    if (!ToNativePath(subPath, native) || !wxIsReadable(subPath) || !GetFileIdentity(native.c_str(), identity)) continue;
+    FileStatus status;
+    if (!ToNativePath(subPath, native) || !wxIsReadable(subPath) || !GetFileStatus(native.c_str(), status)) continue;
     // A link back to a directory on the current path would repeat the tree without end.
-    if (std::find(walkPath.begin(), walkPath.end(), identity) != walkPath.end()) continue;
-    if (!IsOlderThan(subdirectory, runStart)) continue;
+    if (std::find(walkPath.begin(), walkPath.end(), status.identity) != walkPath.end()) continue;
+    if (!IsOlderThan(status, runStart)) continue;
     wxFileName destinationSubdirectory = destination;
     destinationSubdirectory.AppendDir(name);
-    walkPath.push_back(identity);
+    walkPath.push_back(status.identity);
     VisitSubdirectory(options, logger, subdirectory, destinationSubdirectory, runStart, depth + 1, walkPath);
     walkPath.pop_back();
   }

@@ -4,6 +4,8 @@
 #include "coder/Coder.h"
 #include "platform/Platform.h"
 
+#include <wx/filefn.h>
+
 #include <cstdio>
 #include <string>
 
@@ -23,7 +25,8 @@ void ProcessFileEntry(const BatchOptions& options, Logger& logger, const wxFileN
   if (!encrypt && !HasListedExtension(source, options.copyExtensions)) return;
   if (!CheckOverwrite(options, destination, logger)) return;
   // A failure to create it shows in the write that follows.
-  wxFileName::Mkdir(destination.GetPath(wxPATH_GET_VOLUME), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxString directory = destination.GetPath(wxPATH_GET_VOLUME);
+  if (!wxDirExists(directory)) wxFileName::Mkdir(directory, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
   if (encrypt) {
     EncryptOneFile(logger, source.GetFullPath(), destination.GetFullPath());
   } else {
@@ -61,18 +64,22 @@ void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& 
     logger.Error(wxT("Source and destination are the same file: ") + sourcePath);
     return;
   }
-  if (CCoder::IsEncryptedFile(source.c_str())) {
-    logger.Info(wxT("File already encrypted and will only be copied: ") + sourcePath);
-    CopyOneFile(wxFileName(sourcePath), wxFileName(destinationPath), logger);
-    return;
-  }
+  // Opened once, without a stream buffer: the signature test reads 31 bytes, then the
+  // encryption reads whole chunks from the start.
   std::FILE* input = OpenFile(source.c_str(), "rb");
   if (input == nullptr) {
     logger.Error(wxT("Cannot open file for reading: ") + sourcePath);
     return;
   }
+  std::setvbuf(input, nullptr, _IONBF, 0);
+  if (CCoder::HasSignature(input)) {
+    std::fclose(input);
+    logger.Info(wxT("File already encrypted and will only be copied: ") + sourcePath);
+    CopyOneFile(wxFileName(sourcePath), wxFileName(destinationPath), logger);
+    return;
+  }
   CCoder coder;
-  if (named && coder.EncryptFile(input, destination.c_str())) {
+  if (std::fseek(input, 0, SEEK_SET) == 0 && named && coder.EncryptFile(input, destination.c_str())) {
     logger.Info(wxT("Encrypted file: ") + sourcePath);
   } else {
     logger.Error(wxT("Could not encrypt file: ") + sourcePath);

@@ -24,9 +24,9 @@ void RunBatch(BatchOptions& options, Logger& logger) {
     if (options.recursive) {
       WalkPath walkPath;
       std::string native;
-      FileIdentity root;
-      if (ToNativePath(options.source.GetPath(wxPATH_GET_VOLUME), native) && GetFileIdentity(native.c_str(), root))
-        walkPath.push_back(root);
+      FileStatus root;
+      if (ToNativePath(options.source.GetPath(wxPATH_GET_VOLUME), native) && GetFileStatus(native.c_str(), root))
+        walkPath.push_back(root.identity);
       ListSubdirectories(options.source, logger, options, destination, runStart, 0, walkPath);
     }
   }

@@ -11,8 +11,9 @@
 
 namespace {
 
-// A multiple of the 8-byte block, so only the last read can end inside a block.
-constexpr std::size_t kChunkSize = 64 * 1024;
+// A multiple of the 8-byte block, so only the last read can end inside a block. Small enough
+// for the stack: a heap buffer per file costs more than the encryption of a small file.
+constexpr std::size_t kChunkSize = 32 * 1024;
 static_assert(kChunkSize % 8 == 0, "chunks hold whole blocks");
 
 bool WriteUint16(CAtomicFile& output, std::uint16_t value) {
@@ -47,9 +48,14 @@ void CCoder::ReleaseKeyBuffer() {
 bool CCoder::IsEncryptedFile(const char* path) {
   std::FILE* file = OpenFile(path, "rb");
   if (file == nullptr) return false;
-  char head[FileFormat::kSignatureSize];
-  const std::size_t got = std::fread(head, 1, sizeof head, file);
+  const bool encrypted = HasSignature(file);
   std::fclose(file);
+  return encrypted;
+}
+
+bool CCoder::HasSignature(std::FILE* input) {
+  char head[FileFormat::kSignatureSize];
+  const std::size_t got = std::fread(head, 1, sizeof head, input);
   return got == sizeof head && std::memcmp(head, FileFormat::kSignature, sizeof head) == 0;
 }
 
@@ -73,16 +79,17 @@ bool CCoder::EncryptFile(std::FILE* input, const char* outputPath) {
   CAtomicFile output;
   if (!output.Open(outputPath) || !WriteHeader(output)) return false;
 
-  std::vector<std::uint8_t> chunk(kChunkSize);
+  std::uint8_t chunk[kChunkSize];
   bool first = true;
   for (;;) {
-    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), m_input);
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, m_input);
     // A read error is a failure, never the end of the source.
     if (std::ferror(m_input)) return false;
     if (got == 0) break;
-    m_cipher->EncryptBuffer(chunk.data(), got, first);
+    m_cipher->EncryptBuffer(chunk, got, first);
     first = false;
-    if (!output.Write(chunk.data(), got)) return false;
+    if (!output.Write(chunk, got)) return false;
+    if (std::feof(m_input)) break;
   }
   return output.Commit();
 }

@@ -20,6 +20,8 @@ class CCoder {
 
   // True when the file can be opened and its first 31 bytes are the signature.
   static bool IsEncryptedFile(const char* path);
+  // The same test on an open stream, read from where it stands.
+  static bool HasSignature(std::FILE* input);
 
   // Encrypts the whole of `input` (opened for binary reading by the caller, who also closes
   // it) into `outputPath`. The destination is replaced only when every read, write and the

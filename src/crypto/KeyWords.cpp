@@ -18,10 +18,9 @@ class CSystemDrawSource final : public CDrawSource {
     m_next += 2;
     return true;
   }
-  void Reseed() override { m_next = sizeof m_pool; }
-
  private:
-  std::uint8_t m_pool[256] = {};
+  // Refilled from the operating system when used up; a reseed is not needed.
+  std::uint8_t m_pool[4096] = {};
   std::size_t m_next = sizeof m_pool;
 };
 

@@ -13,7 +13,7 @@ class CDrawSource {
 };
 
 // Draws from the operating system's cryptographic random source, so that files encrypted in
-// the same second get different per-file keys.
+// the same second get different per-file keys. It needs no seed and ignores Reseed.
 CDrawSource& SystemDrawSource();
 
 // Makes `value`'s number of 1 bits odd, as key bytes must have: an odd number of 0 bits leaves

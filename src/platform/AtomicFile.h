@@ -4,8 +4,8 @@
 // destination only when every write and the close succeeded. A failed or abandoned file is
 // removed and an existing destination stays as it was.
 
+#include <array>
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 class CAtomicFile {
@@ -17,6 +17,7 @@ class CAtomicFile {
 
   // Creates the temporary file beside `destination`. False when it cannot be created.
   bool Open(const char* destination);
+  // Buffered; false once any write has failed.
   bool Write(const void* data, std::size_t size);
   // Closes the temporary file and moves it over the destination. False on any failure, after
   // which nothing of this write is left on disk.
@@ -24,7 +25,15 @@ class CAtomicFile {
   void Discard();
 
  private:
-  std::FILE* m_file = nullptr;
+  // Gathers the small header writes and a small file's body into one system call; larger
+  // writes go straight through.
+  static constexpr std::size_t kBufferSize = 8 * 1024;
+  bool Flush();
+  bool WriteThrough(const char* data, std::size_t size);
+
+  int m_fd = -1;
+  std::array<char, kBufferSize> m_buffer;
+  std::size_t m_buffered = 0;
   std::string m_destination;
   std::string m_temporary;
   bool m_failed = false;

@@ -28,7 +28,6 @@ bool ToNativePath(const wxString& path, std::string& out);
 void IgnoreBrokenPipe();
 
 FILE* OpenFile(const char* path, const char* mode);
-bool IsRegularFile(const char* path);
 bool IsWritableDirectory(const char* path);
 
 struct FileIdentity {
@@ -38,8 +37,16 @@ struct FileIdentity {
     return device == other.device && inode == other.inode;
   }
 };
-// Identity of what the path names, symbolic links followed.
-bool GetFileIdentity(const char* path, FileIdentity& identity);
+
+// What one look at a path tells, symbolic links followed.
+struct FileStatus {
+  FileIdentity identity;
+  bool isRegular = false;
+  bool isDirectory = false;
+  std::int64_t modified = 0;  // seconds since the epoch
+};
+bool GetFileStatus(const char* path, FileStatus& status);
+
 // True when both paths exist and name the same file, whatever their spelling.
 bool IsSameFile(const char* first, const char* second);
 

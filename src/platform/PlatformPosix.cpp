@@ -3,6 +3,7 @@
 
 #include <wx/strconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -42,27 +43,27 @@ void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
 
 FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
 
-bool IsRegularFile(const char* path) {
-  struct stat info;
-  return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool IsWritableDirectory(const char* path) {
   struct stat info;
   return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode) && ::access(path, W_OK | X_OK) == 0;
 }
 
-bool GetFileIdentity(const char* path, FileIdentity& identity) {
+bool GetFileStatus(const char* path, FileStatus& status) {
   struct stat info;
   if (::stat(path, &info) != 0) return false;
-  identity.device = static_cast<std::uint64_t>(info.st_dev);
-  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  status.identity.device = static_cast<std::uint64_t>(info.st_dev);
+  status.identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  status.isRegular = S_ISREG(info.st_mode);
+  status.isDirectory = S_ISDIR(info.st_mode);
+  status.modified = static_cast<std::int64_t>(info.st_mtime);
   return true;
 }
 
 bool IsSameFile(const char* first, const char* second) {
-  FileIdentity a, b;
-  return GetFileIdentity(first, a) && GetFileIdentity(second, b) && a == b;
+  // The second is usually a destination that does not exist yet: look at it first.
+  FileStatus b;
+  FileStatus a;
+  return GetFileStatus(second, b) && GetFileStatus(first, a) && a.identity == b.identity;
 }
 
 bool FillRandom(std::uint8_t* buffer, std::size_t size) {
@@ -87,6 +88,11 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+long ProcessId() {
+  static const long id = static_cast<long>(::getpid());
+  return id;
+}
+
 std::string BaseNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -104,46 +110,64 @@ bool CAtomicFile::Open(const char* destination) {
   struct stat existing;
   const bool exists = ::stat(destination, &existing) == 0;
   if (exists && (S_ISDIR(existing.st_mode) || ::access(destination, W_OK) != 0)) return false;
-  const std::string directory = DirectoryOf(m_destination);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::uint8_t noise[8];
-    if (!FillRandom(noise, sizeof noise)) return false;
-    char suffix[sizeof noise * 2 + 1];
-    for (std::size_t i = 0; i < sizeof noise; ++i) std::snprintf(suffix + 2 * i, 3, "%02x", noise[i]);
-    // A leading dot keeps the file out of a directory walk that runs meanwhile.
-    const std::string name = directory + "/." + BaseNameOf(m_destination) + "." + suffix + ".tmp";
+  const std::string prefix = DirectoryOf(m_destination) + "/." + BaseNameOf(m_destination) + "." +
+                             std::to_string(ProcessId()) + "-";
+  static unsigned long counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // A leading dot keeps the file out of a directory walk that runs meanwhile. O_EXCL makes
+    // a name that is taken (or a planted link) fail, and the next number is tried.
+    const std::string name = prefix + std::to_string(++counter) + ".tmp";
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;
     }
     if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
-    m_file = ::fdopen(fd, "wb");
-    if (m_file == nullptr) {
-      ::close(fd);
-      ::unlink(name.c_str());
-      return false;
-    }
+    m_fd = fd;
     m_temporary = name;
     m_failed = false;
+    m_buffered = 0;
     return true;
   }
   return false;
 }
 
-bool CAtomicFile::Write(const void* data, std::size_t size) {
-  if (m_file == nullptr || m_failed) return false;
-  if (size > 0 && std::fwrite(data, 1, size, m_file) != size) m_failed = true;
+bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
+  while (!m_failed && size > 0) {
+    const ssize_t wrote = ::write(m_fd, data, size);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      m_failed = true;
+    } else {
+      data += wrote;
+      size -= static_cast<std::size_t>(wrote);
+    }
+  }
   return !m_failed;
 }
 
+bool CAtomicFile::Flush() {
+  const std::size_t size = m_buffered;
+  m_buffered = 0;
+  return WriteThrough(m_buffer.data(), size);
+}
+
+bool CAtomicFile::Write(const void* data, std::size_t size) {
+  if (m_fd < 0 || m_failed) return false;
+  const char* bytes = static_cast<const char*>(data);
+  if (m_buffered + size > kBufferSize && !Flush()) return false;
+  if (size >= kBufferSize) return WriteThrough(bytes, size);
+  std::copy(bytes, bytes + size, m_buffer.data() + m_buffered);
+  m_buffered += size;
+  return true;
+}
+
 bool CAtomicFile::Commit() {
-  if (m_file == nullptr) return false;
-  std::FILE* file = m_file;
-  m_file = nullptr;
-  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-  const bool closed = std::fclose(file) == 0;
-  if (m_failed || !flushed || !closed || std::rename(m_temporary.c_str(), m_destination.c_str()) != 0) {
+  if (m_fd < 0) return false;
+  const bool flushed = Flush();
+  const bool closed = ::close(m_fd) == 0;
+  m_fd = -1;
+  if (!flushed || !closed || std::rename(m_temporary.c_str(), m_destination.c_str()) != 0) {
     ::unlink(m_temporary.c_str());
     m_temporary.clear();
     return false;
@@ -153,12 +177,13 @@ bool CAtomicFile::Commit() {
 }
 
 void CAtomicFile::Discard() {
-  if (m_file != nullptr) {
-    std::fclose(m_file);
-    m_file = nullptr;
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
   }
   if (!m_temporary.empty()) {
     ::unlink(m_temporary.c_str());
     m_temporary.clear();
   }
+  m_buffered = 0;
 }
