@@ -4,6 +4,7 @@
 #include "support/Files.h"
 #include "support/Output.h"
 #include "support/RunTool.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,45 @@ TEST_F(DirectoryRunTest, ClosedStandardOutputDoesNotStopTheRun) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(FilesBelow(m_dir / "out").size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(Decrypted("out/f" + std::to_string(i) + ".lsp"), std::to_string(i));
+}
+
+TEST_F(DirectoryRunTest, FullDestinationFileSystemLosesNothing) {
+  ScopedSmallFileSystem small(m_dir / "small");
+  if (!small.Mounted()) GTEST_SKIP() << "mounting a tmpfs was refused (needs root)";
+  Make("src/big.dcl", BinaryContent(200 * 1024));
+  Make("src/big.lsp", BinaryContent(200 * 1024));
+  Make("small/out/big.dcl", "old copy");
+  Make("small/out/big.lsp", "old encrypted");
+  const std::vector<std::string> lines = Run({"-O", "-Cdcl", "src", "small/out"}, "small/out");
+  EXPECT_EQ(Sorted(lines), Sorted({"[!] File already exists and wil be overwritten: " + (m_dir / "small/out/big.dcl"),
+                                   "[!] Cannot copy file: " + Src("big.dcl"),
+                                   "[!] File already exists and wil be overwritten: " + (m_dir / "small/out/big.lsp"),
+                                   "[!] Could not encrypt file: " + Src("big.lsp")}));
+  EXPECT_EQ(ReadFile(m_dir / "small/out/big.dcl"), "old copy");
+  EXPECT_EQ(ReadFile(m_dir / "small/out/big.lsp"), "old encrypted");
+  EXPECT_EQ(FilesBelow(m_dir / "small"), (std::vector<std::string>{"out/big.dcl", "out/big.lsp"}));
+}
+
+// Names that are not valid UTF-8 cannot be held as text: they are skipped, and nothing is
+// written under another name.
+TEST_F(DirectoryRunTest, NamesThatAreNotUtf8AreSkipped) {
+  Make("src/good.lsp", "good");
+  Make("src/bad\xff.lsp", "bad");
+  Make("src/dir\xfe/inner.lsp", "inner");
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    std::filesystem::remove_all(m_dir / "out");
+    AgeTree(m_dir / "src");
+    ToolRun run;
+    run.arguments = {"-R", "src", "out"};
+    run.workingDirectory = m_dir.Path();
+    run.environment = {{"LC_ALL", locale}};
+    ToolResult result = RunTool(run);
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(StripClosingLine(result.out));
+    EXPECT_EQ(Lines(result.out).back(), "Encrypted file: " + Src("good.lsp"));
+    EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"good.lsp"});
+  }
 }
 
 }  // namespace
