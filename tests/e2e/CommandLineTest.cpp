@@ -7,17 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 namespace {
 
 const std::string kUsage = UsageText(LSPENCRYPT_BINARY);
-
-// wxWidgets writes its own time-stamped diagnostics, such as "12:00:00: Error: Directory ...",
-// which are not the tool's messages.
-std::string WithoutLibraryDiagnostics(const std::string& err) {
-  return std::regex_replace(err, std::regex("(^|\n)[0-9]{2}:[0-9]{2}:[0-9]{2}: [^\n]*\n"), "$1");
-}
 
 class CommandLineTest : public testing::Test {
  protected:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 std::string UsageText(const std::string& programName) {
@@ -28,11 +28,27 @@ std::vector<std::string> Lines(const std::string& output) {
 }
 
 bool StripClosingLine(std::string& output) {
-  static const std::regex closing("\nEncryption process ended in -?[0-9]+ seconds\\.\n$");
-  std::smatch match;
-  if (!std::regex_search(output, match, closing)) return false;
-  output.erase(static_cast<std::size_t>(match.position(0)));
+  const std::string opening = "\nEncryption process ended in ";
+  const std::string closing = " seconds.\n";
+  const std::size_t at = output.rfind(opening);
+  if (at == std::string::npos || output.size() < at + opening.size() + closing.size()) return false;
+  if (output.compare(output.size() - closing.size(), closing.size(), closing) != 0) return false;
+  std::string count = output.substr(at + opening.size(), output.size() - closing.size() - at - opening.size());
+  if (!count.empty() && count[0] == '-') count.erase(0, 1);
+  if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos) return false;
+  output.erase(at);
   return true;
+}
+
+std::string WithoutLibraryDiagnostics(const std::string& err) {
+  std::string kept;
+  for (const std::string& line : Lines(err)) {
+    const bool stamped = line.size() > 10 && line[2] == ':' && line[5] == ':' && line[8] == ':' && line[9] == ' ' &&
+                         std::isdigit(static_cast<unsigned char>(line[0])) &&
+                         std::isdigit(static_cast<unsigned char>(line[7]));
+    if (!stamped) kept += line + "\n";
+  }
+  return kept;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {

@@ -12,6 +12,10 @@ std::vector<std::string> Lines(const std::string& output);
 // True when the output ends with the empty line and the closing line; removes both.
 bool StripClosingLine(std::string& output);
 
+// Drops the time-stamped diagnostics that wxWidgets writes itself, such as
+// "12:00:00: Error: Directory ...": they are not the tool's messages.
+std::string WithoutLibraryDiagnostics(const std::string& err);
+
 // Sorted copy, for lines whose order is the file system's.
 std::vector<std::string> Sorted(std::vector<std::string> lines);
 
