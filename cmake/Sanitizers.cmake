@@ -4,3 +4,7 @@ if(LSPENCRYPT_SANITIZE OR LSPENCRYPT_FUZZ)
   add_compile_options(${sanitizer_flags})
   add_link_options(${sanitizer_flags})
 endif()
+# Coverage instrumentation for libFuzzer in every library, not only in the targets.
+if(LSPENCRYPT_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

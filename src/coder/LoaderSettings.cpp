@@ -19,6 +19,16 @@ std::size_t FirstNonHex(const char* text) {
   return 0;
 }
 
+// The value as it may appear in a one-line message: printable ASCII only, and not too long.
+std::string Shown(const char* text) {
+  std::string shown;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (shown.size() == 32) return shown + "...";
+    shown += (*c >= 0x20 && *c < 0x7F) ? *c : '?';
+  }
+  return shown;
+}
+
 bool ReadKey(const char* text, LoaderSettings& settings, std::string& error) {
   const std::size_t length = std::strlen(text);
   const std::size_t digits = 2 * settings.builtinKey.size();
@@ -43,7 +53,7 @@ bool ReadTables(const char* text, LoaderSettings& settings, std::string& error) 
   if (FindNamedTables(text, settings.tables)) return true;
   const std::size_t length = std::strlen(text);
   if (length != 128) {
-    error = prefix + "\"" + text + "\" is neither a known table set (test, cryptopro-a, z) nor 128 hexadecimal digits.";
+    error = prefix + "\"" + Shown(text) + "\" is neither a known table set (test, cryptopro-a, z) nor 128 hexadecimal digits.";
     return false;
   }
   if (const std::size_t bad = FirstNonHex(text)) {

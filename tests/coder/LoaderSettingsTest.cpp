@@ -72,6 +72,9 @@ TEST(LoaderSettings, MalformedValuesNameTheSettingAndHideTheKey) {
       {"", std::string(127, '0') + "x", "LSPENCRYPT_SBOX: character 128 is not a hexadecimal digit."},
       {"", notPermutation, "LSPENCRYPT_SBOX: table 3 is not a permutation of 0..15."},
       {kKey, "nonsense", "LSPENCRYPT_SBOX"},
+      // Shown on one line, in printable characters, and not at any length.
+      {"", "te\nst", "LSPENCRYPT_SBOX: \"te?st\" is neither"},
+      {"", std::string(100, 'q'), "\"" + std::string(32, 'q') + "...\" is neither"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + " / " + c.tables);

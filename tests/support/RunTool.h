@@ -5,7 +5,7 @@
 #include <vector>
 
 struct ToolResult {
-  int exitCode = -1000;  // as the shell sees it: 0..255
+  int exitCode = -1000;  // as the shell sees it: 0..255; -1 when killed after the timeout
   std::string out;
   std::string err;
 };
@@ -17,6 +17,7 @@ struct ToolRun {
   // unless given.
   std::map<std::string, std::string> environment;
   bool unprivileged = false;  // as user nobody, when the tests run as root
+  int timeoutSeconds = 120;   // a run that hangs is killed and reported as exit code -1
 };
 
 // Runs the built lspencrypt and collects exit code, standard output and standard error.

@@ -4,10 +4,11 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-ScopedSmallFileSystem::ScopedSmallFileSystem(const std::string& mountPoint, const char* size) : m_mountPoint(mountPoint) {
+ScopedSmallFileSystem::ScopedSmallFileSystem(const std::string& mountPoint, const char* size, bool readOnly)
+    : m_mountPoint(mountPoint) {
   ::mkdir(mountPoint.c_str(), 0777);
   const std::string options = std::string("size=") + size + ",mode=0777";
-  m_mounted = ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  m_mounted = ::mount("tmpfs", mountPoint.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) == 0;
 }
 
 ScopedSmallFileSystem::~ScopedSmallFileSystem() {

@@ -6,7 +6,7 @@
 // it is refused, Mounted() is false and the test skips.
 class ScopedSmallFileSystem {
  public:
-  explicit ScopedSmallFileSystem(const std::string& mountPoint, const char* size = "64k");
+  explicit ScopedSmallFileSystem(const std::string& mountPoint, const char* size = "64k", bool readOnly = false);
   ~ScopedSmallFileSystem();
   ScopedSmallFileSystem(const ScopedSmallFileSystem&) = delete;
   ScopedSmallFileSystem& operator=(const ScopedSmallFileSystem&) = delete;

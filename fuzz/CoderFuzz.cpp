@@ -1,0 +1,68 @@
+// CCoder on arbitrary content: the signature test reads at most 31 bytes and says yes exactly
+// for the signature; every content encrypts and decrypts back to itself.
+#include "FuzzCheck.h"
+#include "coder/Coder.h"
+#include "coder/FileFormat.h"
+#include "support/Decryptor.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string g_directory;
+
+LoaderSettings Settings() {
+  LoaderSettings settings;
+  std::string error;
+  ReadLoaderSettings("f0e1d2c3b4a5968778695a4b3c2d1e0f00112233445566778899aabbccddeeff0123456789abcdef", "z",
+                     settings, error);
+  return settings;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char scratch[] = "/tmp/lspencrypt-fuzz-XXXXXX";
+  if (::mkdtemp(scratch) == nullptr) std::abort();
+  g_directory = scratch;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const LoaderSettings settings = Settings();
+  const std::string source = g_directory + "/source.lsp";
+  const std::string output = g_directory + "/output.lsp";
+  std::FILE* file = std::fopen(source.c_str(), "wb");
+  FUZZ_CHECK(file != nullptr);
+  FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
+  std::fclose(file);
+
+  const bool signature =
+      size >= FileFormat::kSignatureSize && std::memcmp(data, FileFormat::kSignature, FileFormat::kSignatureSize) == 0;
+  FUZZ_CHECK(CCoder::IsEncryptedFile(source.c_str()) == signature);
+  std::FILE* input = std::fopen(source.c_str(), "rb");
+  FUZZ_CHECK(input != nullptr);
+  FUZZ_CHECK(CCoder::HasSignature(input) == signature);
+  FUZZ_CHECK(std::ftell(input) <= static_cast<long>(FileFormat::kSignatureSize));
+
+  std::rewind(input);
+  CCoder coder(settings);
+  FUZZ_CHECK(coder.EncryptFile(input, output.c_str()));
+  std::fclose(input);
+
+  std::FILE* encrypted = std::fopen(output.c_str(), "rb");
+  FUZZ_CHECK(encrypted != nullptr);
+  std::string bytes;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, encrypted)) > 0) bytes.append(buffer, got);
+  std::fclose(encrypted);
+  std::string plain, reason;
+  FUZZ_CHECK(DecryptFileBytes(bytes, settings, plain, reason));
+  FUZZ_CHECK(plain.size() == size && (size == 0 || std::memcmp(plain.data(), data, size) == 0));
+  return 0;
+}

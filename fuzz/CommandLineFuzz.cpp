@@ -1,0 +1,59 @@
+// ParseCommandLine over arbitrary argument vectors: no crash, and an accepted command line
+// always has a source and something to encrypt.
+#include "FuzzCheck.h"
+#include "app/CommandLine.h"
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Accepted directory runs create their destination: keep every one of them inside a scratch
+  // directory (arguments cannot leave it, see below).
+  char scratch[] = "/tmp/lspencrypt-fuzz-XXXXXX";
+  if (::mkdtemp(scratch) == nullptr) std::abort();
+  const std::string work = std::string(scratch) + "/work";
+  if (::mkdir(work.c_str(), 0700) != 0 || ::chdir(work.c_str()) != 0) std::abort();
+  // The tool's own messages are not wanted here; libFuzzer and the sanitizers keep their
+  // own handle on standard error.
+  std::freopen("/dev/null", "w", stdout);
+  stderr = std::fopen("/dev/null", "w");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<wxString> arguments;
+  std::string current;
+  auto finish = [&]() {
+    // No way out of the scratch directory: no separators, nothing starting with a dot.
+    for (char& c : current) {
+      if (c == '/') c = '_';
+    }
+    if (!current.empty() && current[0] == '.') current.insert(0, "x");
+    wxString argument;
+    ConvertArgument(current.c_str(), argument);
+    arguments.push_back(argument);
+    current.clear();
+  };
+  for (std::size_t i = 0; i < size && arguments.size() < 16; ++i) {
+    if (data[i] == 0) {
+      finish();
+    } else {
+      current += static_cast<char>(data[i]);
+    }
+  }
+  if (arguments.size() < 16) finish();
+
+  BatchOptions options;
+  const int result = ParseCommandLine(arguments, options);
+  FUZZ_CHECK(result == 0 || result == 1);
+  if (result == 0) {
+    FUZZ_CHECK(options.source.IsOk());
+    FUZZ_CHECK(!options.encryptExtensions.empty());
+  }
+  return 0;
+}

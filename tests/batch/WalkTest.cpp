@@ -1,0 +1,71 @@
+#include "batch/DirectoryWalk.h"
+
+#include "coder/LoaderSettings.h"
+#include "support/Decryptor.h"
+#include "support/Files.h"
+#include "support/RecordingLogger.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// Changes the tree under the walk: at the first file it reports, every file named v* vanishes
+// and every file named s* shrinks to two bytes, after the listing has started.
+struct MeddlingLogger final : Logger {
+  std::string directory;
+  std::vector<std::string> lines;
+  std::string first;
+  void Info(const wxString& message) override {
+    lines.push_back(message.utf8_string());
+    if (!first.empty()) return;
+    first = std::filesystem::path(lines.back()).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      const std::string name = entry.path().filename().string();
+      if (name == first) continue;
+      if (name[0] == 'v') std::filesystem::remove(entry.path());
+      if (name[0] == 's') {
+        WriteFile(entry.path().string(), "sh");
+        // Keeps its old time, so the walk's time filter still takes it.
+        SetAge(entry.path().string(), 3600);
+      }
+    }
+  }
+  void Error(const wxString& message) override { lines.push_back("[!] " + message.utf8_string()); }
+};
+
+TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir / "src");
+  const std::string original = BinaryContent(5000);
+  for (char kind : {'v', 's'})
+    for (int i = 0; i < 20; ++i) WriteFile(dir / ("src/" + std::string(1, kind) + std::to_string(i) + ".lsp"), original);
+  AgeTree(dir / "src");
+
+  BatchOptions options;
+  options.encryptExtensions = {wxT("lsp")};
+  MeddlingLogger logger;
+  logger.directory = dir / "src";
+  ListFiles(wxFileName::DirName(wxString::FromUTF8((dir / "src").c_str())), options, logger,
+            wxFileName::DirName(wxString::FromUTF8((dir / "out").c_str())), wxDateTime::Now());
+
+  ASSERT_FALSE(logger.first.empty());
+  for (const std::string& line : logger.lines) EXPECT_EQ(line.rfind("Encrypted file: ", 0), 0u) << line;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    std::string plain, reason;
+    ASSERT_TRUE(DecryptFileBytes(ReadFile(entry.path().string()), DevelopmentSettings(), plain, reason)) << reason;
+    if (name == logger.first) {
+      EXPECT_TRUE(plain == original);
+    } else {
+      EXPECT_EQ(name[0], 's');
+      EXPECT_EQ(plain, "sh");
+    }
+  }
+  EXPECT_EQ(logger.lines.size(), 20u + (logger.first[0] == 'v' ? 1u : 0u));
+}
+
+}  // namespace

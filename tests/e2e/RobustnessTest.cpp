@@ -1,0 +1,133 @@
+// Bad input from scripts and trees: every case ends with a clear line, nothing is lost.
+#include "coder/LoaderSettings.h"
+#include "support/Decryptor.h"
+#include "support/Files.h"
+#include "support/Output.h"
+#include "support/RunTool.h"
+#include "support/SmallFileSystem.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+class RobustnessTest : public testing::Test {
+ protected:
+  ToolResult RunIn(const std::vector<std::string>& arguments, const char* locale = nullptr) {
+    ToolRun run;
+    run.arguments = arguments;
+    run.workingDirectory = m_dir.Path();
+    if (locale != nullptr) run.environment = {{"LC_ALL", locale}};
+    return RunTool(run);
+  }
+  ScopedTempDir m_dir;
+};
+
+TEST_F(RobustnessTest, BadArgumentsEndWithOneLine) {
+  const std::string longName(10000, 'n');
+  ::symlink("nowhere.lsp", (m_dir / "dangling.lsp").c_str());
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  } const cases[] = {
+      {{longName + ".lsp"}, "Cannot find file: " + longName + ".lsp\n"},
+      {{"-X" + longName, longName}, "Cannot find file: " + longName + "\n"},
+      {{"-A" + longName}, "Unknown algorithm: " + longName + "\n"},
+      // Not UTF-8: shown as its bytes read one per character, and not found.
+      {{"bad\xff\xfe.lsp"}, "Cannot find file: bad\xc3\xbf\xc3\xbe.lsp\n"},
+      {{"dangling.lsp"}, "Cannot find file: dangling.lsp\n"},
+  };
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale) + " " + c.err.substr(0, 40));
+      const ToolResult result = RunIn(c.arguments, locale);
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, c.err);
+    }
+  }
+  EXPECT_EQ(FilesBelow(m_dir.Path()), std::vector<std::string>{});
+}
+
+TEST_F(RobustnessTest, OverlongDirectoryDestinationIsReported) {
+  std::filesystem::create_directory(m_dir / "src");
+  const std::string longName(10000, 'd');
+  const ToolResult result = RunIn({"src", longName});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(WithoutLibraryDiagnostics(result.err), "Cannot make directory: " + longName + "/\n");
+}
+
+TEST_F(RobustnessTest, DanglingLinkAsDirectorySourceIsReportedByTheWalk) {
+  ::symlink("nowhere", (m_dir / "gone").c_str());
+  ToolResult result = RunIn({"-R", "gone/", "out"});
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_TRUE(StripClosingLine(result.out));
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "[!] Cannot read directory: " + (m_dir / "gone"));
+  EXPECT_EQ(lines[4], lines[3]);
+}
+
+TEST_F(RobustnessTest, SpecialFilesInTheTreeAreNeverRead) {
+  std::filesystem::create_directories(m_dir / "src/sub");
+  WriteFile(m_dir / "src/a.lsp", "(a)");
+  ASSERT_EQ(::mkfifo((m_dir / "src/fifo.lsp").c_str(), 0666), 0);
+  ASSERT_EQ(::mkfifo((m_dir / "src/sub/fifo.dcl").c_str(), 0666), 0);
+  const bool device = ::mknod((m_dir / "src/null.lsp").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (!device) std::printf("note: no device node (mknod needs root); FIFOs only\n");
+  AgeTree(m_dir / "src");
+  ToolRun run;
+  run.arguments = {"-R", "-Cdcl", "src", "out"};
+  run.workingDirectory = m_dir.Path();
+  run.timeoutSeconds = 20;
+  ToolResult result = RunTool(run);
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_TRUE(StripClosingLine(result.out));
+  EXPECT_EQ(Lines(result.out).back(), "Encrypted file: " + (m_dir / "src/a.lsp"));
+  EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"a.lsp"});
+}
+
+TEST_F(RobustnessTest, ReadOnlyDestinationFileSystem) {
+  ScopedSmallFileSystem readOnly(m_dir / "ro", "64k", true);
+  if (!readOnly.Mounted()) GTEST_SKIP() << "mounting a tmpfs was refused (needs root)";
+  std::filesystem::create_directory(m_dir / "src");
+  WriteFile(m_dir / "src/a.lsp", "(a)");
+  AgeTree(m_dir / "src");
+
+  ToolResult result = RunIn({"src", "ro"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "No directory or not writable: ro/\n");
+
+  result = RunIn({"src", "ro/sub"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(WithoutLibraryDiagnostics(result.err), "Cannot make directory: ro/sub/\n");
+
+  result = RunIn({"src/a.lsp", "ro/a.des"});
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_TRUE(StripClosingLine(result.out));
+  EXPECT_EQ(result.out, "[!] Could not encrypt file: src/a.lsp\n");
+}
+
+TEST_F(RobustnessTest, TenThousandFilesInOneDirectory) {
+  std::filesystem::create_directory(m_dir / "src");
+  for (int i = 0; i < 10000; ++i) WriteFile(m_dir / ("src/f" + std::to_string(i) + ".lsp"), std::to_string(i));
+  AgeTree(m_dir / "src");
+  ToolResult result = RunIn({"src", "out"});
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_TRUE(StripClosingLine(result.out));
+  EXPECT_EQ(Lines(result.out).size(), 3u + 10000u);
+  EXPECT_EQ(FilesBelow(m_dir / "out").size(), 10000u);
+  for (int i : {0, 4999, 9999}) {
+    std::string plain, reason;
+    ASSERT_TRUE(DecryptFileBytes(ReadFile(m_dir / ("out/f" + std::to_string(i) + ".lsp")), DevelopmentSettings(), plain,
+                                 reason));
+    EXPECT_EQ(plain, std::to_string(i));
+  }
+}
+
+}  // namespace
