@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The manual page renders without a single warning and documents every option and setting.
+# Usage: test-manual.sh MANUAL_PAGE
+set -euo pipefail
+page=$1
+warnings=$(groff -man -ww -z "$page" 2>&1) || { echo "$warnings"; exit 1; }
+[ -z "$warnings" ] || { echo "groff warns:"; echo "$warnings"; exit 1; }
+text=$(MANWIDTH=80 man -l "$page" 2>/dev/null || groff -man -Tutf8 "$page" | col -b)
+for word in -R -O -Xext1 -Cext1 -Aalg -H LSPENCRYPT_KEY LSPENCRYPT_SBOX _encrypted "EXIT STATUS" 255; do
+  grep -qF -- "$word" <<<"$text" || { echo "the manual page does not mention $word"; exit 1; }
+done
+echo "manual page: no warnings"
