@@ -24,51 +24,48 @@ std::map<std::string, double>& Rates() {
   return rates;
 }
 
-void BM_GammaEncryptRu(benchmark::State& state) {
-  std::uint8_t key[40];
+const std::uint8_t* BenchKey() {
+  static std::uint8_t key[40];
   for (int i = 0; i < 40; ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
-  for (auto _ : state) {
-    CEncryptRu cipher;
-    cipher.SetKey(key);
-    cipher.EncryptBuffer(Buffer().data(), Buffer().size(), true);
-    benchmark::ClobberMemory();
-  }
+  return key;
+}
+
+void CountBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferSize));
 }
 
-void BM_GammaEncryptRuPortable(benchmark::State& state) {
-  std::uint8_t key[40];
-  for (int i = 0; i < 40; ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
+// The bulk operation the file writer uses, with or without the vector path.
+void RunGamma(benchmark::State& state, bool allowVector) {
   for (auto _ : state) {
     CEncryptRu cipher;
-    cipher.AllowVectorPath(false);
-    cipher.SetKey(key);
+    cipher.AllowVectorPath(allowVector);
+    cipher.SetKey(BenchKey());
     cipher.EncryptBuffer(Buffer().data(), Buffer().size(), true);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferSize));
+  CountBytes(state);
 }
+
+void BM_GammaEncryptRu(benchmark::State& state) { RunGamma(state, true); }
+
+void BM_GammaEncryptRuPortable(benchmark::State& state) { RunGamma(state, false); }
 
 void BM_GammaEncryptRuByBlock(benchmark::State& state) {
-  std::uint8_t key[40];
-  for (int i = 0; i < 40; ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
   for (auto _ : state) {
     CEncryptRu cipher;
-    cipher.SetKey(key);
+    cipher.SetKey(BenchKey());
     std::uint8_t* data = Buffer().data();
     for (std::size_t offset = 0; offset < kBufferSize; offset += 8) cipher.EncryptBlock(data + offset, offset == 0);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferSize));
+  CountBytes(state);
 }
 
 void BM_LibgcryptEcb(benchmark::State& state) {
   gcry_check_version(nullptr);
   gcry_cipher_hd_t handle = nullptr;
-  std::uint8_t key[32];
-  for (int i = 0; i < 32; ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
   if (gcry_cipher_open(&handle, GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB, 0) != 0 ||
-      gcry_cipher_setkey(handle, key, sizeof key) != 0) {
+      gcry_cipher_setkey(handle, BenchKey(), 32) != 0) {
     state.SkipWithError("libgcrypt GOST28147 unavailable");
     return;
   }
@@ -77,7 +74,7 @@ void BM_LibgcryptEcb(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   gcry_cipher_close(handle);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferSize));
+  CountBytes(state);
 }
 
 // Keeps each benchmark's median bytes per second for the closing ratio.
