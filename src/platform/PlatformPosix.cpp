@@ -93,10 +93,6 @@ long ProcessId() {
   return id;
 }
 
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -110,8 +106,8 @@ bool CAtomicFile::Open(const char* destination) {
   struct stat existing;
   const bool exists = ::stat(destination, &existing) == 0;
   if (exists && (S_ISDIR(existing.st_mode) || ::access(destination, W_OK) != 0)) return false;
-  const std::string prefix = DirectoryOf(m_destination) + "/." + BaseNameOf(m_destination) + "." +
-                             std::to_string(ProcessId()) + "-";
+  // Not derived from the destination's name, which may already be as long as a name can be.
+  const std::string prefix = DirectoryOf(m_destination) + "/.lspencrypt-" + std::to_string(ProcessId()) + "-";
   static unsigned long counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A leading dot keeps the file out of a directory walk that runs meanwhile. O_EXCL makes

@@ -113,6 +113,21 @@ TEST_F(RobustnessTest, ReadOnlyDestinationFileSystem) {
   EXPECT_EQ(result.out, "[!] Could not encrypt file: src/a.lsp\n");
 }
 
+// The longest name a directory entry can have still gets its destination file.
+TEST_F(RobustnessTest, LongestFileNamesAreWritten) {
+  const std::string name = std::string(251, 'n') + ".lsp";
+  std::filesystem::create_directory(m_dir / "src");
+  WriteFile(m_dir / ("src/" + name), "(long)");
+  AgeTree(m_dir / "src");
+  ToolResult result = RunIn({"-Cdcl", "src", "out"});
+  ASSERT_TRUE(StripClosingLine(result.out));
+  EXPECT_EQ(Lines(result.out).back(), "Encrypted file: " + (m_dir / ("src/" + name)));
+  result = RunIn({"src/" + name, "out/" + name.substr(0, 251) + ".fas"});
+  ASSERT_TRUE(StripClosingLine(result.out));
+  EXPECT_EQ(result.out, "Encrypted file: src/" + name + "\n");
+  EXPECT_EQ(FilesBelow(m_dir / "out").size(), 2u);
+}
+
 TEST_F(RobustnessTest, TenThousandFilesInOneDirectory) {
   std::filesystem::create_directory(m_dir / "src");
   for (int i = 0; i < 10000; ++i) WriteFile(m_dir / ("src/f" + std::to_string(i) + ".lsp"), std::to_string(i));
