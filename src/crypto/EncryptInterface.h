@@ -17,5 +17,5 @@ class CEncryptInterface {
   virtual void EncryptBlock(std::uint8_t* block, bool first) = 0;
   // The same as EncryptBlock over consecutive 8-byte blocks of `data`; a last block shorter
   // than 8 bytes is combined with the start of its keystream block.
-  virtual void EncryptBuffer(std::uint8_t* data, std::size_t size, bool first);
+  virtual void EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) = 0;
 };

@@ -4,16 +4,6 @@
 
 #include <algorithm>
 
-void CEncryptInterface::EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) {
-  for (std::size_t offset = 0; offset < size; offset += 8) {
-    std::uint8_t block[8] = {};
-    const std::size_t length = size - offset < 8 ? size - offset : 8;
-    for (std::size_t i = 0; i < length; ++i) block[i] = data[offset + i];
-    EncryptBlock(block, first && offset == 0);
-    for (std::size_t i = 0; i < length; ++i) data[offset + i] = block[i];
-  }
-}
-
 CEncryptRu::CEncryptRu(const SubstitutionTables& tables, CDrawSource& draws) : m_cycle(tables), m_draws(draws) {
   // Keyed with random material until SetKey replaces it.
   GenerateKeyWords(8, m_key.data(), true, m_draws);

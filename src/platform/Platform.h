@@ -15,7 +15,8 @@
 bool IsOptionPrefix(wxChar first);
 
 // Converts a process argument the way file names are converted. Returns false when the bytes do
-// not convert faithfully; `out` then holds a lossy form that names no existing file.
+// not convert faithfully (not UTF-8 on POSIX); `out` then holds a lossy form, each byte read as
+// one character, which does not name the file the bytes named.
 bool ConvertArgument(const char* argument, wxString& out);
 
 // The bytes that go to the console for a text (UTF-8 on POSIX).
@@ -42,7 +43,6 @@ struct FileIdentity {
 struct FileStatus {
   FileIdentity identity;
   bool isRegular = false;
-  bool isDirectory = false;
   std::int64_t modified = 0;  // seconds since the epoch
 };
 bool GetFileStatus(const char* path, FileStatus& status);

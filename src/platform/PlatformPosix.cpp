@@ -54,7 +54,6 @@ bool GetFileStatus(const char* path, FileStatus& status) {
   status.identity.device = static_cast<std::uint64_t>(info.st_dev);
   status.identity.inode = static_cast<std::uint64_t>(info.st_ino);
   status.isRegular = S_ISREG(info.st_mode);
-  status.isDirectory = S_ISDIR(info.st_mode);
   status.modified = static_cast<std::int64_t>(info.st_mtime);
   return true;
 }
