@@ -8,6 +8,9 @@
 
 using GostKey = std::array<std::uint32_t, 8>;
 
+// Rounds 1..24 take k0..k7 three times over, rounds 25..32 take k7..k0.
+constexpr int GostKeyIndexForRound(int round) { return round < 24 ? round % 8 : 31 - round; }
+
 // The 32-round encryption of GOST 28147-89 over a 64-bit value held as X0 (bytes 0..3) and
 // X1 (bytes 4..7). X1 is the word that enters the round function first; libraries that feed
 // the word at bytes 0..3 first give other output and cannot serve this file format.

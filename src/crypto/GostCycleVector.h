@@ -5,9 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Rounds 1..24 take k0..k7 three times over, rounds 25..32 take k7..k0.
-constexpr int GostKeyIndexForRound(int round) { return round < 24 ? round % 8 : 31 - round; }
-
 // The vector path of the basic cycle: AVX2 on x86 processors that have it, decided at run time.
 // Elsewhere it is never available and the portable path does all the work.
 constexpr std::size_t kGostVectorBlocks = 32;

@@ -24,11 +24,16 @@ class DirectoryRunTest : public testing::Test {
     WriteFile(m_dir / relative, contents);
   }
 
-  // Runs in the temporary directory after dating the source tree an hour back; returns the
-  // lines between the two directory lines and the closing line.
-  std::vector<std::string> Run(const std::vector<std::string>& arguments, const std::string& destination = "out") {
+  // Runs in the temporary directory after dating the source tree an hour back, under the
+  // given locale if any; returns the lines between the two directory lines and the closing line.
+  std::vector<std::string> Run(const std::vector<std::string>& arguments, const std::string& destination = "out",
+                               const char* locale = nullptr) {
     AgeTree(m_dir / "src");
-    ToolResult result = RunTool(arguments, m_dir.Path());
+    ToolRun run;
+    run.arguments = arguments;
+    run.workingDirectory = m_dir.Path();
+    if (locale != nullptr) run.environment = {{"LC_ALL", locale}, {"LANG", locale}};
+    ToolResult result = RunTool(run);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(StripClosingLine(result.out)) << result.out;
     const std::string header = "Source directory: " + (m_dir / "src/") + "\nDestionation directory: " +
@@ -224,15 +229,7 @@ TEST_F(DirectoryRunTest, NamesInAnyScriptInEitherLocale) {
   for (const char* locale : {"C", "C.UTF-8"}) {
     SCOPED_TRACE(locale);
     std::filesystem::remove_all(m_dir / "out");
-    AgeTree(m_dir / "src");
-    ToolRun run;
-    run.arguments = {"-R", "-Cdcl", "src", "out"};
-    run.workingDirectory = m_dir.Path();
-    run.environment = {{"LC_ALL", locale}, {"LANG", locale}};
-    ToolResult result = RunTool(run);
-    ASSERT_TRUE(StripClosingLine(result.out));
-    const std::vector<std::string> lines = Lines(result.out);
-    EXPECT_EQ(Sorted(std::vector<std::string>(lines.begin() + 3, lines.end())),
+    EXPECT_EQ(Sorted(Run({"-R", "-Cdcl", "src", "out"}, "out", locale)),
               Sorted({"Encrypted file: " + Src("Чертежи/проект.lsp"), "Encrypted file: " + Src("café/é.lsp"),
                       "Encrypted file: " + Src("図面/図.lsp"), "Copied file: " + Src("Чертежи/копия.dcl")}));
     EXPECT_EQ(Decrypted("out/Чертежи/проект.lsp"), "(cyrillic)");
@@ -280,15 +277,7 @@ TEST_F(DirectoryRunTest, NamesThatAreNotUtf8AreSkipped) {
   for (const char* locale : {"C", "C.UTF-8"}) {
     SCOPED_TRACE(locale);
     std::filesystem::remove_all(m_dir / "out");
-    AgeTree(m_dir / "src");
-    ToolRun run;
-    run.arguments = {"-R", "src", "out"};
-    run.workingDirectory = m_dir.Path();
-    run.environment = {{"LC_ALL", locale}};
-    ToolResult result = RunTool(run);
-    EXPECT_EQ(result.exitCode, 0);
-    ASSERT_TRUE(StripClosingLine(result.out));
-    EXPECT_EQ(Lines(result.out).back(), "Encrypted file: " + Src("good.lsp"));
+    EXPECT_EQ(Run({"-R", "src", "out"}, "out", locale), std::vector<std::string>{"Encrypted file: " + Src("good.lsp")});
     EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"good.lsp"});
   }
 }
