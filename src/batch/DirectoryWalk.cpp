@@ -12,7 +12,7 @@ namespace {
 
 // Whole seconds on both sides: an entry changed in the second the run started is left out.
 bool IsOlderThan(const FileStatus& status, const wxDateTime& runStart) {
-  return status.modified < static_cast<std::int64_t>(runStart.GetTicks());
+  return status.modified.seconds < static_cast<std::int64_t>(runStart.GetTicks());
 }
 
 // Lists the names of one kind (wxDIR_FILES or wxDIR_DIRS, hidden entries left out) in the

@@ -39,13 +39,35 @@ struct FileIdentity {
   }
 };
 
+// A point in time at the file system's own resolution.
+struct FileTime {
+  std::int64_t seconds = 0;  // since the epoch
+  std::int32_t nanoseconds = 0;
+  bool operator<(const FileTime& other) const {
+    return seconds != other.seconds ? seconds < other.seconds : nanoseconds < other.nanoseconds;
+  }
+  bool operator==(const FileTime& other) const {
+    return seconds == other.seconds && nanoseconds == other.nanoseconds;
+  }
+};
+
 // What one look at a path tells, symbolic links followed.
 struct FileStatus {
   FileIdentity identity;
   bool isRegular = false;
-  std::int64_t modified = 0;  // seconds since the epoch
+  bool isDirectory = false;
+  std::uint32_t permissions = 0;  // read, write and execute bits for owner, group and others
+  std::int64_t size = 0;
+  FileTime modified;
 };
+// False when the path cannot be looked at; errno tells why.
 bool GetFileStatus(const char* path, FileStatus& status);
+
+// The system's text for an errno value, such as "No space left on device".
+std::string SystemErrorText(int error);
+
+// The current time at full precision, on the clock file modification times use.
+FileTime CurrentFileTime();
 
 // True when both paths exist and name the same file, whatever their spelling.
 bool IsSameFile(const char* first, const char* second);

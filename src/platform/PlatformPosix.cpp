@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 bool IsOptionPrefix(wxChar first) { return first == wxT('-'); }
@@ -54,8 +55,23 @@ bool GetFileStatus(const char* path, FileStatus& status) {
   status.identity.device = static_cast<std::uint64_t>(info.st_dev);
   status.identity.inode = static_cast<std::uint64_t>(info.st_ino);
   status.isRegular = S_ISREG(info.st_mode);
-  status.modified = static_cast<std::int64_t>(info.st_mtime);
+  status.isDirectory = S_ISDIR(info.st_mode);
+  status.permissions = static_cast<std::uint32_t>(info.st_mode & 0777);
+  status.size = static_cast<std::int64_t>(info.st_size);
+  status.modified.seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  status.modified.nanoseconds = static_cast<std::int32_t>(info.st_mtim.tv_nsec);
   return true;
+}
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
+
+FileTime CurrentFileTime() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  FileTime time;
+  time.seconds = static_cast<std::int64_t>(now.tv_sec);
+  time.nanoseconds = static_cast<std::int32_t>(now.tv_nsec);
+  return time;
 }
 
 bool IsSameFile(const char* first, const char* second) {
