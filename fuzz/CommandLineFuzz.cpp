@@ -49,11 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (arguments.size() < 16) finish();
 
   BatchOptions options;
-  const int result = ParseCommandLine(arguments, options);
-  FUZZ_CHECK(result == 0 || result == 1);
-  if (result == 0) {
+  const ParseResult result = ParseCommandLine(arguments, options);
+  if (result.startRun) {
     FUZZ_CHECK(options.source.IsOk());
     FUZZ_CHECK(!options.encryptExtensions.empty());
+    FUZZ_CHECK(PrepareDestinationDirectory(options) == 0 || PrepareDestinationDirectory(options) == 1);
+  } else {
+    FUZZ_CHECK(result.exitCode == 0 || result.exitCode == 1);
   }
   return 0;
 }

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   if (ReadLoaderSettings(key.c_str(), tables.c_str(), settings, error)) {
     FUZZ_CHECK(error.empty());
-    FUZZ_CHECK(settings.developmentKey == key.empty());
+    // A key that is set is never replaced by the development key.
+    FUZZ_CHECK(!settings.developmentKey);
     int badTable = 0;
     FUZZ_CHECK(AreValidTables(settings.tables, badTable));
     return 0;

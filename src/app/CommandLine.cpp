@@ -10,15 +10,24 @@ namespace {
 
 void PrintError(const wxString& message) { WriteConsoleLine(stderr, "", message); }
 
-int Fail(const wxString& message, bool withUsage) {
+ParseResult Fail(const wxString& message, bool withUsage) {
   PrintError(message);
   if (withUsage) PrintUsage();
-  return 1;
+  return ParseResult{false, 1};
 }
 
-// Returns 0 or the exit code of the first error.
-int ApplyOption(const wxString& argument, BatchOptions& options) {
+ParseResult Continue() { return ParseResult{true, 0}; }
+
+ParseResult ApplyOption(const wxString& argument, BatchOptions& options) {
   if (argument.length() == 1) return Fail(wxT("Incomplete parameter."), true);
+  if (argument == wxT("--help")) {
+    PrintHelp();
+    return ParseResult{false, 0};
+  }
+  if (argument == wxT("--version")) {
+    PrintVersion();
+    return ParseResult{false, 0};
+  }
   const wxString value = argument.Mid(2);
   switch (static_cast<wxChar>(argument[1])) {
     case wxT('A'):
@@ -30,33 +39,33 @@ int ApplyOption(const wxString& argument, BatchOptions& options) {
       } else {
         return Fail(wxT("Unknown algorithm: ") + value, false);
       }
-      return 0;
+      return Continue();
     case wxT('R'):
     case wxT('r'):
       options.recursive = true;
-      return 0;
+      return Continue();
     case wxT('O'):
     case wxT('o'):
       options.overwrite = true;
-      return 0;
+      return Continue();
     case wxT('X'):
     case wxT('x'):
       SplitExtensionList(options.encryptExtensions, value);
-      return 0;
+      return Continue();
     case wxT('C'):
     case wxT('c'):
       SplitExtensionList(options.copyExtensions, value);
-      return 0;
+      return Continue();
     case wxT('H'):
     case wxT('h'):
       PrintUsage();
-      return 1;
+      return ParseResult{false, 1};
     default:
       return Fail(wxT("Unknown parameter: ") + argument, true);
   }
 }
 
-int CheckSingleFile(BatchOptions& options) {
+ParseResult CheckSingleFile(BatchOptions& options) {
   if (!options.source.FileExists())
     return Fail(wxT("Cannot find file: ") + options.source.GetLongPath(), false);
   if (!options.destination.IsOk()) {
@@ -65,10 +74,14 @@ int CheckSingleFile(BatchOptions& options) {
   }
   if (options.destination.FileExists() && !options.overwrite)
     return Fail(wxT("File \"") + options.destination.GetFullPath() + wxT("\" already exists."), false);
-  return 0;
+  return Continue();
 }
 
-int PrepareDestinationDirectory(BatchOptions& options) {
+ParseResult CheckDirectory(BatchOptions& options) {
+  // A directory source that names no directory can only have been written with a trailing
+  // separator; taking it would create an empty destination under a mistyped name.
+  if (!wxDirExists(options.source.GetPath(wxPATH_GET_VOLUME)))
+    return Fail(wxT("Cannot find directory: ") + options.source.GetFullPath(), false);
   if (!options.destination.IsOk()) {
     wxFileName absolute = options.source;
     if (NormalizePath(absolute)) {
@@ -78,23 +91,28 @@ int PrepareDestinationDirectory(BatchOptions& options) {
       options.destination = absolute;
     }
   }
-  const wxString path = options.destination.GetPath(wxPATH_GET_VOLUME);
-  std::string native;
-  const bool representable = ToNativePath(path, native);
-  if (representable && wxFileName::Exists(path) && !IsWritableDirectory(native.c_str()))
-    return Fail(wxT("No directory or not writable: ") + options.destination.GetFullPath(), false);
-  if (!representable || !options.destination.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-    return Fail(wxT("Cannot make directory: ") + options.destination.GetFullPath(), false);
-  return 0;
+  return Continue();
 }
 
 }  // namespace
 
-int ParseCommandLine(const std::vector<wxString>& arguments, BatchOptions& options) {
+ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOptions& options) {
+  int plainArguments = 0;
+  bool optionsEnded = false;
   for (const wxString& argument : arguments) {
-    if (!argument.empty() && IsOptionPrefix(argument[0])) {
-      if (const int code = ApplyOption(argument, options)) return code;
-    } else if (!options.source.IsOk()) {
+    if (!optionsEnded && argument == wxT("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && !argument.empty() && IsOptionPrefix(argument[0])) {
+      const ParseResult result = ApplyOption(argument, options);
+      if (!result.startRun) return result;
+      continue;
+    }
+    // A third path is a mistake, usually a shell pattern that matched more than one file: taking
+    // the last one as the destination would overwrite it.
+    if (++plainArguments > 2) return Fail(wxT("Too many arguments: ") + argument, true);
+    if (!options.source.IsOk()) {
       options.source = MakeSourceFileName(argument);
     } else if (IsSingleFileSource(options.source)) {
       options.destination = wxFileName(argument, wxPATH_NATIVE);
@@ -104,7 +122,23 @@ int ParseCommandLine(const std::vector<wxString>& arguments, BatchOptions& optio
   }
   if (!options.source.IsOk()) return Fail(wxT("No source path given."), true);
   if (options.encryptExtensions.empty()) options.encryptExtensions.push_back(wxT("lsp"));
-  return IsSingleFileSource(options.source) ? CheckSingleFile(options) : PrepareDestinationDirectory(options);
+  return IsSingleFileSource(options.source) ? CheckSingleFile(options) : CheckDirectory(options);
+}
+
+int PrepareDestinationDirectory(const BatchOptions& options) {
+  if (IsSingleFileSource(options.source)) return 0;
+  const wxString path = options.destination.GetPath(wxPATH_GET_VOLUME);
+  std::string native;
+  const bool representable = ToNativePath(path, native);
+  if (representable && wxFileName::Exists(path) && !IsWritableDirectory(native.c_str())) {
+    PrintError(wxT("No directory or not writable: ") + options.destination.GetFullPath());
+    return 1;
+  }
+  if (!representable || !options.destination.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
+    PrintError(wxT("Cannot make directory: ") + options.destination.GetFullPath());
+    return 1;
+  }
+  return 0;
 }
 
 void SplitExtensionList(std::vector<wxString>& list, const wxString& value) {

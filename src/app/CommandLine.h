@@ -7,10 +7,19 @@
 
 #include <vector>
 
-// Fills `options` from the arguments (without the program name) and, for a directory run,
-// creates the destination directory. Returns 0 when the run may start, otherwise the exit code;
-// every error has been printed to standard error.
-int ParseCommandLine(const std::vector<wxString>& arguments, BatchOptions& options);
+// What the command line asks for once it has been read.
+struct ParseResult {
+  bool startRun = false;  // true: the options describe a run
+  int exitCode = 0;       // otherwise the exit code; the text has been printed
+};
+
+// Fills `options` from the arguments (without the program name) and checks them. Every error
+// has been printed to standard error. Nothing is created on disk: see PrepareDestinationDirectory.
+ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOptions& options);
+
+// For a directory run, creates the destination directory (with its missing parents). Returns 0,
+// or 1 after printing why it cannot be used.
+int PrepareDestinationDirectory(const BatchOptions& options);
 
 // Appends the ";"-separated, trimmed, non-empty items of `value` to `list`.
 void SplitExtensionList(std::vector<wxString>& list, const wxString& value);

@@ -10,30 +10,37 @@
 
 #include <cstdlib>
 
+namespace {
+
+void PrintError(const std::string& message) { WriteConsoleLine(stderr, "", wxString::FromUTF8(message.c_str())); }
+
+}  // namespace
+
 int Run(const std::vector<wxString>& arguments, const wxString& programName) {
   IgnoreBrokenPipe();
+  RouteLibraryDiagnostics();
   ProgramName = programName;
   if (arguments.empty()) {
     PrintUsage();
     return -1;
   }
   BatchOptions options;
-  if (const int code = ParseCommandLine(arguments, options)) return code;
+  const ParseResult parsed = ParseCommandLine(arguments, options);
+  if (!parsed.startRun) return parsed.exitCode;
 
+  // Read before anything is created, so that a malformed setting leaves nothing behind.
   LoaderSettings settings;
   std::string error;
-  if (!ReadLoaderSettings(std::getenv(kKeySetting), std::getenv(kTablesSetting), settings, error)) {
-    WriteConsoleLine(stderr, "", wxString::FromUTF8(error.c_str()));
+  std::string note;
+  if (!ReadLoaderSettingsFromEnvironment(settings, error, note)) {
+    PrintError(error);
     return 1;
-  }
-  if (settings.developmentKey) {
-    WriteConsoleLine(stderr, "",
-                     wxT("Note: LSPENCRYPT_KEY is not set, so the development key is used; set it to your "
-                         "loader's key."));
   }
   SetLoaderSettings(settings);
 
+  if (const int code = PrepareDestinationDirectory(options)) return code;
+  if (!note.empty()) PrintError(note);
   ConsoleLogger logger;
   RunBatch(options, logger);
-  return 0;
+  return RunExitStatus(logger.Counts());
 }

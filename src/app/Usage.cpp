@@ -20,3 +20,47 @@ void PrintUsage() {
   };
   for (const wxString& line : lines) WriteConsoleLine(stdout, "", line);
 }
+
+void PrintHelp() {
+  const wxString lines[] = {
+      wxT("Encrypts LISP files for the LISP loader: one file, or a directory tree into a mirrored tree."),
+      wxT(""),
+      wxT("Usage: ") + ProgramName + wxT(" [options] [--] source [dest]"),
+      wxT(""),
+      wxT("Options (one letter after \"-\", either case; the value follows the letter directly):"),
+      wxT("  -R             Process subdirectories too, down to 100 levels."),
+      wxT("  -O             Replace existing destination files (without it they are left alone)."),
+      wxT("  -Xext1;ext2    Encrypt files with these extensions (default: lsp). Quote the list in"),
+      wxT("                 a shell: -X'lsp;mnl'."),
+      wxT("  -Cext1;ext2    Copy files with these extensions unchanged."),
+      wxT("  -ADES, -ARU    Accepted; the encryption is the same either way."),
+      wxT("  -H             Print the short usage text and stop (exit status 1)."),
+      wxT("  --             Every later argument is a path, even one starting with \"-\"."),
+      wxT("  --help         Print this help (exit status 0)."),
+      wxT("  --version      Print the version (exit status 0)."),
+      wxT(""),
+      wxT("source is a file (encrypted into dest, by default the same name with the extension des)"),
+      wxT("or a directory (its files go into dest, by default a sibling named source_encrypted)."),
+      wxT("Only files and directories modified before the run started are taken."),
+      wxT(""),
+      wxT("Settings (environment; they must match the loader):"),
+      wxT("  LSPENCRYPT_KEY       the 40-byte built-in key as 80 hexadecimal digits"),
+      wxT("  LSPENCRYPT_KEY_FILE  a file that holds those 80 digits (instead of LSPENCRYPT_KEY)"),
+      wxT("  LSPENCRYPT_SBOX      the substitution tables: test, cryptopro-a, z or 128 hex digits"),
+      wxT("  Without a key the development key is used, which no real loader reads."),
+      wxT(""),
+      wxT("Exit status:"),
+      wxT("  0    the run took place and every listed file was encrypted, copied or left alone"),
+      wxT("       because it exists (see -O)"),
+      wxT("  1    -H, an argument error or a malformed setting; nothing was written"),
+      wxT("  2    the run took place, but some file failed or was left out (\"[!] \" lines; the"),
+      wxT("       reasons are on standard error)"),
+      wxT("  255  no arguments at all"),
+      wxT(""),
+      wxT("Example:"),
+      wxT("  ") + ProgramName + wxT(" -R -O -X'lsp;mnl' -Cdcl src release || exit 1"),
+  };
+  for (const wxString& line : lines) WriteConsoleLine(stdout, "", line);
+}
+
+void PrintVersion() { WriteConsoleLine(stdout, "", wxString("lspencrypt ") + LSPENCRYPT_VERSION); }

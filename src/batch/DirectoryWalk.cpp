@@ -2,77 +2,140 @@
 
 #include "batch/FileEntry.h"
 
-#include <wx/dir.h>
-#include <wx/filefn.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 namespace {
 
-// Whole seconds on both sides: an entry changed in the second the run started is left out.
-bool IsOlderThan(const FileStatus& status, const wxDateTime& runStart) {
-  return status.modified.seconds < static_cast<std::int64_t>(runStart.GetTicks());
+// One listed entry of the directory being walked, with both its shown and its native path.
+struct Entry {
+  wxString name;
+  wxString path;
+  std::string nativePath;
+  bool nameIsText = false;
+};
+
+// Lists the directory; one that cannot be listed is reported and yields nothing.
+bool ListEntries(Walk& walk, const wxFileName& directory, std::vector<ListedEntry>& listed, std::string& nativeDirectory) {
+  const wxString path = directory.GetPath(wxPATH_GET_VOLUME);
+  if (!ToNativePath(path, nativeDirectory)) {
+    walk.logger.Report(Messages::kCannotReadDirectory, path, SystemReason(EILSEQ));
+    return false;
+  }
+  if (!ListDirectory(nativeDirectory.c_str(), listed)) {
+    walk.logger.Report(Messages::kCannotReadDirectory, path, SystemReason(errno));
+    return false;
+  }
+  return true;
 }
 
-// Lists the names of one kind (wxDIR_FILES or wxDIR_DIRS, hidden entries left out) in the
-// directory, in the file system's order; a directory that cannot be listed is reported.
-template <typename Visit>
-void ForEachEntry(const wxFileName& directory, int kind, Logger& logger, Visit visit) {
-  const wxString path = directory.GetPath(wxPATH_GET_VOLUME);
-  wxDir listing(path);
-  if (!listing.IsOpened()) {
-    logger.Error(wxT("Cannot read directory: ") + path);
-    return;
-  }
-  wxString name;
-  for (bool more = listing.GetFirst(&name, wxEmptyString, kind); more; more = listing.GetNext(&name)) visit(path, name);
+Entry MakeEntry(const wxFileName& directory, const std::string& nativeDirectory, const ListedEntry& listed) {
+  Entry entry;
+  entry.nameIsText = NameFromNative(listed.nativeName, entry.name);
+  wxString directoryPath = directory.GetPath(wxPATH_GET_VOLUME);
+  if (!directoryPath.EndsWith(wxFileName::GetPathSeparator())) directoryPath += wxFileName::GetPathSeparator();
+  entry.path = directoryPath + entry.name;
+  entry.nativePath = nativeDirectory;
+  if (entry.nativePath.empty() || entry.nativePath.back() != kNativeSeparator) entry.nativePath += kNativeSeparator;
+  entry.nativePath += listed.nativeName;
+  return entry;
+}
+
+// A failed look at an entry that the run was asked to take.
+void ReportUnreachable(Walk& walk, const Message& message, const Entry& entry, int error) {
+  walk.logger.Report(error == ENAMETOOLONG ? Messages::kPathTooLong : message, entry.path, SystemReason(error));
+}
+
+bool ChangedAfterStart(const Walk& walk, const FileStatus& status) { return walk.runStart < status.modified; }
+
+bool IsListed(const Walk& walk, const wxString& name) {
+  const wxFileName file(name);
+  return HasListedExtension(file, walk.options.encryptExtensions) ||
+         HasListedExtension(file, walk.options.copyExtensions);
 }
 
 }  // namespace
 
-void ListFiles(const wxFileName& source, const BatchOptions& options, Logger& logger, const wxFileName& destination,
-               const wxDateTime& runStart) {
-  ForEachEntry(source, wxDIR_FILES, logger, [&](const wxString& path, const wxString& name) {
-    const wxFileName file(path, name);
-    const wxString fullPath = file.GetFullPath();
-    std::string native;
+void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destination) {
+  std::vector<ListedEntry> listed;
+  std::string nativeDirectory;
+  if (!ListEntries(walk, source, listed, nativeDirectory)) return;
+  for (const ListedEntry& item : listed) {
+    if (item.type == EntryType::kDirectory) continue;
+    const Entry entry = MakeEntry(source, nativeDirectory, item);
+    // Files whose extension is on neither list are none of the run's business.
+    if (!IsListed(walk, entry.name)) continue;
+    if (!entry.nameIsText) {
+      walk.logger.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
+      continue;
+    }
     FileStatus status;
-    // FIFOs, sockets, devices and dangling links are listed too; only regular files are taken,
-    // so that nothing blocks on opening a FIFO. An entry that vanished is skipped with them.
-    if (!ToNativePath(fullPath, native) || !GetFileStatus(native.c_str(), status) || !status.isRegular) return;
-    if (!wxIsReadable(fullPath) || !IsOlderThan(status, runStart)) return;
-    ProcessFileEntry(options, logger, source, destination, name);
-  });
+    if (!GetFileStatus(entry.nativePath.c_str(), status)) {
+      ReportUnreachable(walk, Messages::kCannotOpenForReading, entry, errno);
+      continue;
+    }
+    if (status.isDirectory) continue;
+    // FIFOs, sockets and devices are never opened: a FIFO would block the run.
+    if (!status.isRegular) {
+      walk.logger.Report(Messages::kCannotOpenForReading, entry.path, Messages::kReasonNotRegular);
+      continue;
+    }
+    if (!IsReadable(entry.nativePath.c_str())) {
+      ReportUnreachable(walk, Messages::kCannotOpenForReading, entry, errno);
+      continue;
+    }
+    if (ChangedAfterStart(walk, status)) {
+      walk.logger.Report(Messages::kFileChanged, entry.path, Messages::kReasonChangedAfterStart);
+      continue;
+    }
+    ProcessFileEntry(walk.options, walk.logger, source, destination, entry.name);
+  }
 }
 
-void ListSubdirectories(const wxFileName& source, Logger& logger, const BatchOptions& options,
-                        const wxFileName& destination, const wxDateTime& runStart, int depth, WalkPath& walkPath) {
-  ForEachEntry(source, wxDIR_DIRS, logger, [&](const wxString&, const wxString& name) {
+void ListSubdirectories(Walk& walk, const wxFileName& source, const wxFileName& destination, int depth) {
+  std::vector<ListedEntry> listed;
+  std::string nativeDirectory;
+  if (!ListEntries(walk, source, listed, nativeDirectory)) return;
+  for (const ListedEntry& item : listed) {
+    if (item.type == EntryType::kFile || item.type == EntryType::kOther) continue;
+    const Entry entry = MakeEntry(source, nativeDirectory, item);
+    FileStatus status;
+    if (!GetFileStatus(entry.nativePath.c_str(), status)) {
+      // A dangling link is no directory; the file lister answers for it.
+      if (item.type == EntryType::kDirectory || errno == ENAMETOOLONG)
+        ReportUnreachable(walk, Messages::kCannotReadDirectory, entry, errno);
+      continue;
+    }
+    if (!status.isDirectory) continue;
+    if (!entry.nameIsText) {
+      walk.logger.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
+      continue;
+    }
+    // The run's own output is never walked, nor a link back to a directory on the current path,
+    // which would repeat the tree without end.
+    if (walk.hasDestinationRoot && status.identity == walk.destinationRoot) continue;
+    if (std::find(walk.path.begin(), walk.path.end(), status.identity) != walk.path.end()) continue;
+    if (ChangedAfterStart(walk, status)) {
+      walk.logger.Report(Messages::kDirectoryChanged, entry.path, Messages::kReasonChangedAfterStart);
+      continue;
+    }
     wxFileName subdirectory = source;
-    subdirectory.AppendDir(name);
-    const wxString subPath = subdirectory.GetPath(wxPATH_GET_VOLUME);
-    std::string native;
-    FileStatus status;
-    if (!ToNativePath(subPath, native) || !wxIsReadable(subPath) || !GetFileStatus(native.c_str(), status)) return;
-    // A link back to a directory on the current path would repeat the tree without end.
-    if (std::find(walkPath.begin(), walkPath.end(), status.identity) != walkPath.end()) return;
-    if (!IsOlderThan(status, runStart)) return;
+    subdirectory.AppendDir(entry.name);
     wxFileName destinationSubdirectory = destination;
-    destinationSubdirectory.AppendDir(name);
-    walkPath.push_back(status.identity);
-    VisitSubdirectory(options, logger, subdirectory, destinationSubdirectory, runStart, depth + 1, walkPath);
-    walkPath.pop_back();
-  });
+    destinationSubdirectory.AppendDir(entry.name);
+    walk.path.push_back(status.identity);
+    VisitSubdirectory(walk, subdirectory, destinationSubdirectory, depth + 1);
+    walk.path.pop_back();
+  }
 }
 
-void VisitSubdirectory(const BatchOptions& options, Logger& logger, const wxFileName& source,
-                       const wxFileName& destination, const wxDateTime& runStart, int depth, WalkPath& walkPath) {
-  ListFiles(source, options, logger, destination, runStart);
-  if (!options.recursive) return;
+void VisitSubdirectory(Walk& walk, const wxFileName& source, const wxFileName& destination, int depth) {
+  ListFiles(walk, source, destination);
+  if (!walk.options.recursive) return;
   if (depth < kMaxDepth) {
-    ListSubdirectories(source, logger, options, destination, runStart, depth, walkPath);
+    ListSubdirectories(walk, source, destination, depth);
   } else {
-    logger.Info(wxT("Directories deeper than ") + source.GetFullPath() + wxT(" are not processed!"));
+    walk.logger.Report(Messages::kTooDeep, source.GetFullPath() + Messages::kTooDeepEnd);
   }
 }

@@ -4,7 +4,6 @@
 #include "log/Logger.h"
 #include "platform/Platform.h"
 
-#include <wx/datetime.h>
 #include <wx/filename.h>
 
 #include <vector>
@@ -12,19 +11,27 @@
 // Directories nested deeper than this below the source are not listed.
 constexpr int kMaxDepth = 100;
 
-// The directories from the source root down to the one being listed, so that a link back to
-// one of them is not walked again.
-using WalkPath = std::vector<FileIdentity>;
+// What stays the same through one walk.
+struct Walk {
+  const BatchOptions& options;
+  Logger& logger;
+  // Entries modified later than this were changed after the run started (or are the run's own
+  // output) and are left out.
+  FileTime runStart;
+  // The destination root, which the walk never enters, whatever its spelling.
+  bool hasDestinationRoot = false;
+  FileIdentity destinationRoot;
+  // The directories from the source root down to the one being listed, so that a link back to
+  // one of them is not walked again.
+  std::vector<FileIdentity> path;
+};
 
-// Hands every regular, readable file lying directly in `source` and modified before the run
-// start to ProcessFileEntry.
-void ListFiles(const wxFileName& source, const BatchOptions& options, Logger& logger, const wxFileName& destination,
-               const wxDateTime& runStart);
+// Hands every file lying directly in `source` whose extension is on a list to ProcessFileEntry,
+// and reports each such file it must leave out.
+void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destination);
 
-// Visits every readable subdirectory of `source` modified before the run start, with the
-// matching destination subdirectory. `walkPath` ends with `source` itself.
-void ListSubdirectories(const wxFileName& source, Logger& logger, const BatchOptions& options,
-                        const wxFileName& destination, const wxDateTime& runStart, int depth, WalkPath& walkPath);
+// Visits every subdirectory of `source` with the matching destination subdirectory.
+// `walk.path` ends with `source` itself.
+void ListSubdirectories(Walk& walk, const wxFileName& source, const wxFileName& destination, int depth);
 
-void VisitSubdirectory(const BatchOptions& options, Logger& logger, const wxFileName& source,
-                       const wxFileName& destination, const wxDateTime& runStart, int depth, WalkPath& walkPath);
+void VisitSubdirectory(Walk& walk, const wxFileName& source, const wxFileName& destination, int depth);

@@ -6,6 +6,7 @@
 
 #include <wx/filefn.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -45,10 +46,10 @@ bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& ext
 bool CheckOverwrite(const BatchOptions& options, const wxFileName& destination, Logger& logger) {
   if (!destination.FileExists()) return true;
   if (options.overwrite) {
-    logger.Error(wxT("File already exists and wil be overwritten: ") + destination.GetFullPath());
+    logger.Report(Messages::kWillOverwrite, destination.GetFullPath());
     return true;
   }
-  logger.Error(wxT("File already exists and will not be processed: ") + destination.GetFullPath());
+  logger.Report(Messages::kWillNotProcess, destination.GetFullPath());
   return false;
 }
 
@@ -56,33 +57,37 @@ void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& 
   std::string source;
   std::string destination;
   if (!ToNativePath(sourcePath, source)) {
-    logger.Error(wxT("Cannot open file for reading: ") + sourcePath);
+    logger.Report(Messages::kCannotOpenForReading, sourcePath, SystemReason(EILSEQ));
     return;
   }
   const bool named = ToNativePath(destinationPath, destination);
   if (named && IsSameFile(source.c_str(), destination.c_str())) {
-    logger.Error(wxT("Source and destination are the same file: ") + sourcePath);
+    logger.Report(Messages::kSameFile, sourcePath, Messages::kReasonSameFile);
     return;
   }
   // Opened once, without a stream buffer: the signature test reads 31 bytes, then the
   // encryption reads whole chunks from the start.
   std::FILE* input = OpenFile(source.c_str(), "rb");
   if (input == nullptr) {
-    logger.Error(wxT("Cannot open file for reading: ") + sourcePath);
+    logger.Report(Messages::kCannotOpenForReading, sourcePath, SystemReason(errno));
     return;
   }
   std::setvbuf(input, nullptr, _IONBF, 0);
   if (CCoder::HasSignature(input)) {
     std::fclose(input);
-    logger.Info(wxT("File already encrypted and will only be copied: ") + sourcePath);
+    logger.Report(Messages::kAlreadyEncrypted, sourcePath);
     CopyOneFile(wxFileName(sourcePath), wxFileName(destinationPath), logger);
     return;
   }
   CCoder coder;
-  if (std::fseek(input, 0, SEEK_SET) == 0 && named && coder.EncryptFile(input, destination.c_str())) {
-    logger.Info(wxT("Encrypted file: ") + sourcePath);
+  if (!named) {
+    logger.Report(Messages::kCouldNotEncrypt, sourcePath, SystemReason(EILSEQ));
+  } else if (std::fseek(input, 0, SEEK_SET) != 0) {
+    logger.Report(Messages::kCouldNotEncrypt, sourcePath, SystemReason(errno));
+  } else if (coder.EncryptFile(input, destination.c_str())) {
+    logger.Report(Messages::kEncrypted, sourcePath);
   } else {
-    logger.Error(wxT("Could not encrypt file: ") + sourcePath);
+    logger.Report(Messages::kCouldNotEncrypt, sourcePath, wxString::FromUTF8(coder.FailureReason().c_str()));
   }
   std::fclose(input);
 }

@@ -3,34 +3,55 @@
 #include "batch/DirectoryWalk.h"
 #include "batch/FileEntry.h"
 
-#include <wx/datetime.h>
-#include <wx/longlong.h>
-
+#include <chrono>
 #include <string>
 
-void RunBatch(BatchOptions& options, Logger& logger) {
-  // Whole seconds: the same clock reading is the walk's cut-off and the start of the elapsed time.
-  const wxDateTime runStart = wxDateTime::Now();
+namespace {
+
+bool IdentityOf(const wxFileName& directory, FileIdentity& identity) {
+  std::string native;
+  FileStatus status;
+  if (!ToNativePath(directory.GetPath(wxPATH_GET_VOLUME), native) || !GetFileStatus(native.c_str(), status))
+    return false;
+  identity = status.identity;
+  return true;
+}
+
+void WalkDirectory(const BatchOptions& options, Logger& logger, const FileTime& runStart) {
+  wxFileName source = options.source;
+  wxFileName destination = options.destination;
+  NormalizePath(source);
+  NormalizePath(destination);
+  logger.Report(Messages::kSourceDirectory, source.GetFullPath());
+  logger.Report(Messages::kDestinationDirectory, destination.GetFullPath());
+  logger.Info(wxEmptyString);
+
+  Walk walk{options, logger, runStart, false, FileIdentity(), {}};
+  walk.hasDestinationRoot = IdentityOf(destination, walk.destinationRoot);
+  ListFiles(walk, source, destination);
+  if (options.recursive) {
+    FileIdentity root;
+    if (IdentityOf(source, root)) walk.path.push_back(root);
+    ListSubdirectories(walk, source, destination, 0);
+  }
+}
+
+}  // namespace
+
+void RunBatch(const BatchOptions& options, Logger& logger) {
+  // The cut-off for the walk, at the file system's precision; the elapsed time comes from a
+  // clock that no adjustment of the system time can turn back.
+  const FileTime runStart = CurrentFileTime();
+  const auto started = std::chrono::steady_clock::now();
   if (IsSingleFileSource(options.source)) {
-    if (CheckOverwrite(options, wxFileName(options.destination), logger))
+    if (CheckOverwrite(options, options.destination, logger))
       EncryptOneFile(logger, options.source.GetFullPath(), options.destination.GetFullPath());
   } else {
-    NormalizePath(options.source);
-    NormalizePath(options.destination);
-    logger.Info(wxT("Source directory: ") + options.source.GetFullPath());
-    logger.Info(wxT("Destionation directory: ") + options.destination.GetFullPath() + wxT("\n"));
-    const wxFileName destination = options.destination;
-    ListFiles(options.source, options, logger, destination, runStart);
-    if (options.recursive) {
-      WalkPath walkPath;
-      std::string native;
-      FileStatus root;
-      if (ToNativePath(options.source.GetPath(wxPATH_GET_VOLUME), native) && GetFileStatus(native.c_str(), root))
-        walkPath.push_back(root.identity);
-      ListSubdirectories(options.source, logger, options, destination, runStart, 0, walkPath);
-    }
+    WalkDirectory(options, logger, runStart);
   }
-  const wxDateTime runEnd = wxDateTime::Now();
-  const wxLongLong elapsed = (runEnd.GetValue() - runStart.GetValue()) / 1000;
-  logger.Info(wxT("\nEncryption process ended in ") + elapsed.ToString() + wxT(" seconds."));
+  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+  logger.Info(SummaryLine(logger.Counts()));
+  logger.Info(wxEmptyString);
+  logger.Info(Messages::kClosingStart + wxString::Format(wxT("%lld"), static_cast<long long>(elapsed.count())) +
+              Messages::kClosingEnd);
 }

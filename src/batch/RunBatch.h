@@ -4,6 +4,6 @@
 #include "log/Logger.h"
 
 // Carries out one accepted command line: the single file, or the walk of the source
-// directory, then the closing line with the elapsed seconds. In a directory run the options'
-// source and destination are left normalised.
-void RunBatch(BatchOptions& options, Logger& logger);
+// directory, then the summary and the closing line with the elapsed seconds. What happened to
+// each file is in the logger's counts.
+void RunBatch(const BatchOptions& options, Logger& logger);

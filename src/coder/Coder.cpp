@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -68,8 +69,14 @@ bool CCoder::GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::u
   return true;
 }
 
+bool CCoder::Fail(int error) {
+  m_failure = SystemErrorText(error);
+  return false;
+}
+
 bool CCoder::EncryptFile(std::FILE* input, const char* outputPath) {
-  if (input == nullptr || outputPath == nullptr) return false;
+  if (input == nullptr || outputPath == nullptr) return Fail(EINVAL);
+  m_failure.clear();
   m_input = nullptr;
   m_cipher.reset();
   ReleaseKeyBuffer();
@@ -77,21 +84,23 @@ bool CCoder::EncryptFile(std::FILE* input, const char* outputPath) {
   m_input = input;
 
   CAtomicFile output;
-  if (!output.Open(outputPath) || !WriteHeader(output)) return false;
+  if (!output.Open(outputPath)) return Fail(output.Error());
+  if (!WriteHeader(output)) return Fail(output.Error() != 0 ? output.Error() : EIO);
 
   std::uint8_t chunk[kChunkSize];
   bool first = true;
   for (;;) {
+    errno = 0;
     const std::size_t got = std::fread(chunk, 1, sizeof chunk, m_input);
     // A read error is a failure, never the end of the source.
-    if (std::ferror(m_input)) return false;
+    if (std::ferror(m_input)) return Fail(errno != 0 ? errno : EIO);
     if (got == 0) break;
     m_cipher->EncryptBuffer(chunk, got, first);
     first = false;
-    if (!output.Write(chunk, got)) return false;
+    if (!output.Write(chunk, got)) return Fail(output.Error());
     if (std::feof(m_input)) break;
   }
-  return output.Commit();
+  return output.Commit() || Fail(output.Error());
 }
 
 bool CCoder::WriteHeader(CAtomicFile& output) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 class CAtomicFile;
 
@@ -27,6 +28,8 @@ class CCoder {
   // it) into `outputPath`. The destination is replaced only when every read, write and the
   // close succeeded; otherwise it stays as it was and the result is false.
   bool EncryptFile(std::FILE* input, const char* outputPath);
+  // Why the last EncryptFile failed, as the system says it ("No space left on device").
+  const std::string& FailureReason() const { return m_failure; }
 
   // Length 40 for algorithm 2, 0 otherwise; the key only for key index 0.
   virtual bool GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::uint16_t& length, std::uint8_t* key);
@@ -35,10 +38,12 @@ class CCoder {
   bool WriteHeader(CAtomicFile& output);
   bool WriteKeyBlock(CAtomicFile& output, std::uint16_t keyBlockType, std::int16_t keyIndex);
   void ReleaseKeyBuffer();
+  bool Fail(int error);
 
   std::unique_ptr<CEncryptInterface> m_cipher;
   std::FILE* m_input = nullptr;
   std::unique_ptr<std::uint8_t[]> m_keyBuffer;
   std::size_t m_keyBufferSize = 0;
   LoaderSettings m_settings;
+  std::string m_failure;
 };

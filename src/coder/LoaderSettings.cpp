@@ -1,8 +1,17 @@
 #include "coder/LoaderSettings.h"
 
+#include "platform/Platform.h"
+
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
+
+constexpr std::size_t kKeyDigits = 80;
+constexpr std::size_t kTableDigits = 128;
+// A key file holds 80 digits and some white space; anything much longer is not a key file.
+constexpr std::size_t kKeyFileLimit = 4096;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -11,35 +20,43 @@ int HexValue(char c) {
   return -1;
 }
 
-// Position (1-based) of the first character that is not a hexadecimal digit, or 0.
-std::size_t FirstNonHex(const char* text) {
-  for (std::size_t i = 0; text[i] != '\0'; ++i) {
-    if (HexValue(text[i]) < 0) return i + 1;
+bool AllHex(const std::string& text) {
+  for (char c : text) {
+    if (HexValue(c) < 0) return false;
   }
-  return 0;
+  return true;
 }
 
-// The value as it may appear in a one-line message: printable ASCII only, and not too long.
-std::string Shown(const char* text) {
-  std::string shown;
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (shown.size() == 32) return shown + "...";
-    shown += (*c >= 0x20 && *c < 0x7F) ? *c : '?';
-  }
-  return shown;
+void Wipe(std::string& secret) {
+  volatile char* bytes = secret.empty() ? nullptr : &secret[0];
+  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
+  secret.clear();
 }
 
-bool ReadKey(const char* text, LoaderSettings& settings, std::string& error) {
-  const std::size_t length = std::strlen(text);
-  const std::size_t digits = 2 * settings.builtinKey.size();
-  if (length != digits) {
-    error = std::string(kKeySetting) + " must be " + std::to_string(digits) +
-            " hexadecimal digits (40 bytes), but it has " + std::to_string(length) + " characters.";
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A value saved by a Windows editor ends in CR LF; a pasted one may carry blanks.
+std::string Trimmed(const char* text) {
+  std::size_t begin = 0;
+  std::size_t end = std::strlen(text);
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return std::string(text + begin, end - begin);
+}
+
+// `what` names where the key came from in a message: the variable, or the key file.
+bool ParseKey(const std::string& text, const std::string& what, LoaderSettings& settings, std::string& error) {
+  if (text.empty()) {
+    error = what + " is set but empty; set it to the loader's key (80 hexadecimal digits) or unset it.";
     return false;
   }
-  if (const std::size_t bad = FirstNonHex(text)) {
-    error = std::string(kKeySetting) + " must hold hexadecimal digits only; character " + std::to_string(bad) +
-            " is not one.";
+  if (text.size() != kKeyDigits) {
+    error = what + " must be 80 hexadecimal digits (40 bytes), but it has " + std::to_string(text.size()) +
+            " characters.";
+    return false;
+  }
+  if (!AllHex(text)) {
+    error = what + " must hold hexadecimal digits only, but some of its 80 characters are not.";
     return false;
   }
   for (std::size_t i = 0; i < settings.builtinKey.size(); ++i)
@@ -48,25 +65,65 @@ bool ReadKey(const char* text, LoaderSettings& settings, std::string& error) {
   return true;
 }
 
-bool ReadTables(const char* text, LoaderSettings& settings, std::string& error) {
-  const std::string prefix = std::string(kTablesSetting) + ": ";
-  if (FindNamedTables(text, settings.tables)) return true;
-  const std::size_t length = std::strlen(text);
-  if (length != 128) {
-    error = prefix + "\"" + Shown(text) + "\" is neither a known table set (test, cryptopro-a, z) nor 128 hexadecimal digits.";
+std::string Lowered(const std::string& text) {
+  std::string lowered = text;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered;
+}
+
+bool ParseTables(const std::string& text, LoaderSettings& settings, std::string& error) {
+  const std::string name = kTablesSetting;
+  if (FindNamedTables(Lowered(text), settings.tables)) return true;
+  if (text.size() != kTableDigits) {
+    error = name + " must be a table set name (test, cryptopro-a, z) or 128 hexadecimal digits, but it has " +
+            std::to_string(text.size()) + " characters.";
     return false;
   }
-  if (const std::size_t bad = FirstNonHex(text)) {
-    error = prefix + "character " + std::to_string(bad) + " is not a hexadecimal digit.";
+  if (!AllHex(text)) {
+    error = name + " must hold hexadecimal digits only, but some of its 128 characters are not.";
     return false;
   }
-  for (std::size_t i = 0; i < length; ++i) settings.tables[i / 16][i % 16] = static_cast<std::uint8_t>(HexValue(text[i]));
+  for (std::size_t i = 0; i < text.size(); ++i)
+    settings.tables[i / 16][i % 16] = static_cast<std::uint8_t>(HexValue(text[i]));
   int badTable = 0;
   if (!AreValidTables(settings.tables, badTable)) {
-    error = prefix + "table " + std::to_string(badTable) + " is not a permutation of 0..15.";
+    error = name + ": table " + std::to_string(badTable) + " is not a permutation of 0..15.";
     return false;
   }
   return true;
+}
+
+bool ReadKeyFile(const char* path, LoaderSettings& settings, std::string& error, std::string& note) {
+  const std::string name = kKeyFileSetting;
+  if (*path == '\0') {
+    error = name + " is set but empty; set it to the path of the key file or unset it.";
+    return false;
+  }
+  std::string content;
+  bool othersMayRead = false;
+  if (!ReadSmallFile(path, kKeyFileLimit, content, othersMayRead)) {
+    error = name + ": cannot read " + path + ": " + SystemErrorText(errno) + ".";
+    return false;
+  }
+  if (content.size() > kKeyFileLimit) {
+    Wipe(content);
+    error = name + ": the file must hold 80 hexadecimal digits (40 bytes), but it is longer than " +
+            std::to_string(kKeyFileLimit) + " bytes.";
+    return false;
+  }
+  std::string key = Trimmed(content.c_str());
+  const bool embeddedNul = std::strlen(content.c_str()) != content.size();
+  Wipe(content);
+  if (embeddedNul) {
+    Wipe(key);
+    error = name + ": the file must hold 80 hexadecimal digits only, but it holds a NUL byte.";
+    return false;
+  }
+  const bool parsed = ParseKey(key, name + " (the file's content)", settings, error);
+  Wipe(key);
+  if (parsed && othersMayRead)
+    note = "Note: " + name + " names a file that group or others may read; make it readable by its owner only.";
+  return parsed;
 }
 
 LoaderSettings& Current() {
@@ -86,12 +143,45 @@ LoaderSettings DevelopmentSettings() {
 
 bool ReadLoaderSettings(const char* key, const char* tables, LoaderSettings& settings, std::string& error) {
   LoaderSettings result = DevelopmentSettings();
-  if (key != nullptr && *key != '\0' && !ReadKey(key, result, error)) return false;
-  if (tables != nullptr && *tables != '\0' && !ReadTables(tables, result, error)) return false;
+  if (key != nullptr) {
+    std::string text = Trimmed(key);
+    const bool parsed = ParseKey(text, kKeySetting, result, error);
+    Wipe(text);
+    if (!parsed) return false;
+  }
+  if (tables != nullptr) {
+    const std::string text = Trimmed(tables);
+    if (!text.empty() && !ParseTables(text, result, error)) return false;
+  }
   settings = result;
+  WipeLoaderSettings(result);
+  return true;
+}
+
+bool ReadLoaderSettingsFromEnvironment(LoaderSettings& settings, std::string& error, std::string& note) {
+  const char* key = std::getenv(kKeySetting);
+  const char* keyFile = std::getenv(kKeyFileSetting);
+  const char* tables = std::getenv(kTablesSetting);
+  if (key != nullptr && keyFile != nullptr) {
+    error = std::string(kKeySetting) + " and " + kKeyFileSetting + " are both set; set only one of them.";
+    return false;
+  }
+  LoaderSettings result;
+  if (!ReadLoaderSettings(key, tables, result, error)) return false;
+  if (keyFile != nullptr && !ReadKeyFile(keyFile, result, error, note)) return false;
+  if (result.developmentKey)
+    note = std::string("Note: ") + kKeySetting + " is not set, so the development key is used; set it to your "
+           "loader's key.";
+  settings = result;
+  WipeLoaderSettings(result);
   return true;
 }
 
 void SetLoaderSettings(const LoaderSettings& settings) { Current() = settings; }
 
 const LoaderSettings& CurrentLoaderSettings() { return Current(); }
+
+void WipeLoaderSettings(LoaderSettings& settings) {
+  volatile std::uint8_t* bytes = settings.builtinKey.data();
+  for (std::size_t i = 0; i < settings.builtinKey.size(); ++i) bytes[i] = 0;
+}

@@ -9,6 +9,7 @@
 // The two values the tool must share with the loader that reads its files. They are settings,
 // never part of the source: one build serves any loader.
 constexpr char kKeySetting[] = "LSPENCRYPT_KEY";
+constexpr char kKeyFileSetting[] = "LSPENCRYPT_KEY_FILE";
 constexpr char kTablesSetting[] = "LSPENCRYPT_SBOX";
 
 struct LoaderSettings {
@@ -21,11 +22,21 @@ struct LoaderSettings {
 
 LoaderSettings DevelopmentSettings();
 
-// Builds the settings from the two values (null or empty: the default). On a malformed value
-// returns false and sets `error` to one line naming the setting; the key's digits never appear
-// in it.
+// Builds the settings from the two values; null means unset (the default). Blanks, tabs, CR and
+// LF around a value are ignored and table set names are compared ignoring case. A key that is set
+// but empty is an error: a secret that was never filled in must not fall back to the development
+// key. On a malformed value returns false and sets `error` to one line that names the setting,
+// the fault and the length, but shows nothing of the value.
 bool ReadLoaderSettings(const char* key, const char* tables, LoaderSettings& settings, std::string& error);
+
+// The same from the environment, where the key may also come from the file named by
+// LSPENCRYPT_KEY_FILE. `note` is set to a line for standard error when something deserves a
+// word without stopping the run (the development key, a key file that others may read).
+bool ReadLoaderSettingsFromEnvironment(LoaderSettings& settings, std::string& error, std::string& note);
 
 // The settings every new coder uses; the development settings until replaced.
 void SetLoaderSettings(const LoaderSettings& settings);
 const LoaderSettings& CurrentLoaderSettings();
+
+// Overwrites the key bytes, for settings that are no longer needed.
+void WipeLoaderSettings(LoaderSettings& settings);

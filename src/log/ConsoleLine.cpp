@@ -4,11 +4,35 @@
 
 #include <string>
 
+namespace {
+
+bool IsBidiControl(wxUint32 c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+bool IsControl(wxUint32 c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+wxString EscapeForConsole(const wxString& text) {
+  wxString escaped;
+  escaped.reserve(text.length());
+  for (wxUniChar c : text) {
+    const wxUint32 value = c.GetValue();
+    if (IsControl(value)) {
+      escaped += wxString::Format(wxT("\\x%02x"), static_cast<unsigned>(value));
+    } else if (IsBidiControl(value)) {
+      escaped += wxString::Format(wxT("\\u%04x"), static_cast<unsigned>(value));
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
 void WriteConsoleLine(std::FILE* stream, const char* prefix, const wxString& text) {
   if (std::ferror(stream)) return;
   const size_t nul = text.find(wxT('\0'));
   std::string line = prefix;
-  line += ConsoleBytes(nul == wxString::npos ? text : text.substr(0, nul));
+  line += ConsoleBytes(EscapeForConsole(nul == wxString::npos ? text : text.substr(0, nul)));
   line += '\n';
   // One write per line keeps a line whole between other output on the same stream.
   if (std::fwrite(line.data(), 1, line.size(), stream) == line.size()) std::fflush(stream);

@@ -4,6 +4,13 @@
 
 #include <cstdio>
 
-// Writes prefix and text (up to the text's first NUL) as one line and flushes it. Once the
-// stream has failed, nothing more is written to it for the rest of the run.
+// Writes prefix and text (up to the text's first NUL) as one line and flushes it. Control
+// characters and bidirectional controls in the text are shown escaped (see EscapeForConsole), so
+// one call is always one line on the console. Once the stream has failed, nothing more is
+// written to it for the rest of the run.
 void WriteConsoleLine(std::FILE* stream, const char* prefix, const wxString& text);
+
+// A file name may hold a line feed, a carriage return or a terminal escape sequence; printed raw
+// it would forge or hide lines. C0 and C1 controls and DEL become \xHH, the bidirectional
+// embedding, override and isolate controls \u202e and the like. Everything else is unchanged.
+wxString EscapeForConsole(const wxString& text);

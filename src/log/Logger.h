@@ -1,5 +1,7 @@
 #pragma once
 
+#include "log/Messages.h"
+
 #include <wx/string.h>
 
 // Every event of a run is reported as one line through this sink.
@@ -7,8 +9,19 @@ struct Logger {
   virtual void Info(const wxString& message) = 0;
   // The line is shown with the "[!] " prefix.
   virtual void Error(const wxString& message) = 0;
+  // Why the failure just reported happened, kept apart from the event lines (standard error on
+  // the console): "lspencrypt: <path>: <reason>".
+  virtual void Reason(const wxString& path, const wxString& reason) = 0;
+
+  // Prints the message's line for `path` and counts its outcome; a reason, when given, follows
+  // on its own line.
+  void Report(const Message& message, const wxString& path, const wxString& reason = wxString());
+  const Tally& Counts() const { return m_tally; }
 
  protected:
   // Loggers are never destroyed through this interface.
   ~Logger() = default;
+
+ private:
+  Tally m_tally;
 };

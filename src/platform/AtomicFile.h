@@ -23,6 +23,8 @@ class CAtomicFile {
   // which nothing of this write is left on disk.
   bool Commit();
   void Discard();
+  // errno of the first failure (opening, writing, closing, moving into place); 0 if none.
+  int Error() const { return m_error; }
 
  private:
   // Gathers the small header writes and a small file's body into one system call; larger
@@ -37,4 +39,5 @@ class CAtomicFile {
   std::string m_destination;
   std::string m_temporary;
   bool m_failed = false;
+  int m_error = 0;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // True when an argument starting with this character is an option. On POSIX "/" starts every
 // absolute path, so only "-" counts there; on Windows both do.
@@ -30,6 +31,12 @@ void IgnoreBrokenPipe();
 
 FILE* OpenFile(const char* path, const char* mode);
 bool IsWritableDirectory(const char* path);
+// Reads a regular file of at most `limit` bytes (one byte more shows that it is longer) and tells
+// whether anyone but its owner may read it. False when it cannot be read; errno tells why.
+bool ReadSmallFile(const char* path, std::size_t limit, std::string& content, bool& othersMayRead);
+
+// True when the file may be opened for reading; errno tells why not.
+bool IsReadable(const char* path);
 
 struct FileIdentity {
   std::uint64_t device = 0;
@@ -62,6 +69,26 @@ struct FileStatus {
 };
 // False when the path cannot be looked at; errno tells why.
 bool GetFileStatus(const char* path, FileStatus& status);
+
+// How a directory listing saw an entry; kUnknown when it cannot tell without a closer look (a
+// symbolic link, or a file system that does not say).
+enum class EntryType { kUnknown, kFile, kDirectory, kOther };
+struct ListedEntry {
+  std::string nativeName;
+  EntryType type = EntryType::kUnknown;
+};
+
+// The entries of a directory in the file system's order, without "." and ".." and without
+// hidden entries (names starting with "." on POSIX). False when the directory cannot be listed;
+// errno tells why.
+bool ListDirectory(const char* path, std::vector<ListedEntry>& entries);
+
+// The name as text. False when the bytes are not a name in the file name encoding (UTF-8 on
+// POSIX); `name` then shows each byte that does not decode as the four characters \xHH.
+bool NameFromNative(const std::string& native, wxString& name);
+
+// The separator between a directory and a name in native paths.
+constexpr char kNativeSeparator = '/';
 
 // The system's text for an errno value, such as "No space left on device".
 std::string SystemErrorText(int error);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <dirent.h>
 #include <ctime>
 #include <unistd.h>
 
@@ -44,6 +45,42 @@ void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
 
 FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
 
+bool ReadSmallFile(const char* path, std::size_t limit, std::string& content, bool& othersMayRead) {
+  content.clear();
+  // Never blocks on a FIFO and never reads a device without end.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  const bool looked = ::fstat(fd, &info) == 0;
+  if (!looked || !S_ISREG(info.st_mode)) {
+    const int error = !looked ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = error;
+    return false;
+  }
+  othersMayRead = (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+  content.resize(limit + 1);
+  std::size_t got = 0;
+  while (got < content.size()) {
+    const ssize_t n = ::read(fd, &content[got], content.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      content.clear();
+      errno = error;
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  content.resize(got);
+  return true;
+}
+
+bool IsReadable(const char* path) { return ::access(path, R_OK) == 0; }
+
 bool IsWritableDirectory(const char* path) {
   struct stat info;
   return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode) && ::access(path, W_OK | X_OK) == 0;
@@ -61,6 +98,65 @@ bool GetFileStatus(const char* path, FileStatus& status) {
   status.modified.seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
   status.modified.nanoseconds = static_cast<std::int32_t>(info.st_mtim.tv_nsec);
   return true;
+}
+
+bool ListDirectory(const char* path, std::vector<ListedEntry>& entries) {
+  entries.clear();
+  DIR* directory = ::opendir(path);
+  if (directory == nullptr) return false;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(directory);
+    if (entry == nullptr) break;
+    if (entry->d_name[0] == '.') continue;
+    ListedEntry listed;
+    listed.nativeName = entry->d_name;
+    switch (entry->d_type) {
+      case DT_REG:
+        listed.type = EntryType::kFile;
+        break;
+      case DT_DIR:
+        listed.type = EntryType::kDirectory;
+        break;
+      case DT_FIFO:
+      case DT_SOCK:
+      case DT_CHR:
+      case DT_BLK:
+        listed.type = EntryType::kOther;
+        break;
+      default:
+        listed.type = EntryType::kUnknown;
+        break;
+    }
+    entries.push_back(std::move(listed));
+  }
+  const int error = errno;
+  ::closedir(directory);
+  errno = error;
+  return error == 0;
+}
+
+bool NameFromNative(const std::string& native, wxString& name) {
+  name = wxString::FromUTF8(native.data(), native.size());
+  if (!name.empty() || native.empty()) return true;
+  // Decode what decodes and show the rest byte by byte.
+  name.clear();
+  for (std::size_t i = 0; i < native.size();) {
+    const unsigned char lead = static_cast<unsigned char>(native[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                       : lead >= 0xF0 && lead < 0xF5                   ? 4
+                                                                       : 0;
+    const wxString piece = length > 0 && i + length <= native.size() ? wxString::FromUTF8(native.data() + i, length)
+                                                                      : wxString();
+    if (piece.empty()) {
+      name += wxString::Format(wxT("\\x%02x"), static_cast<unsigned>(lead));
+      ++i;
+    } else {
+      name += piece;
+      i += length;
+    }
+  }
+  return false;
 }
 
 std::string SystemErrorText(int error) { return std::strerror(error); }
@@ -115,12 +211,20 @@ CAtomicFile::~CAtomicFile() { Discard(); }
 
 bool CAtomicFile::Open(const char* destination) {
   Discard();
+  m_error = 0;
   m_destination = destination;
   // An existing destination that plain opening for writing would refuse (a directory, a file
   // without write permission) is refused here too; a writable one keeps its permissions.
   struct stat existing;
   const bool exists = ::stat(destination, &existing) == 0;
-  if (exists && (S_ISDIR(existing.st_mode) || ::access(destination, W_OK) != 0)) return false;
+  if (exists && S_ISDIR(existing.st_mode)) {
+    m_error = EISDIR;
+    return false;
+  }
+  if (exists && ::access(destination, W_OK) != 0) {
+    m_error = errno;
+    return false;
+  }
   // Not derived from the destination's name, which may already be as long as a name can be.
   const std::string prefix = DirectoryOf(m_destination) + "/.lspencrypt-" + std::to_string(ProcessId()) + "-";
   static unsigned long counter = 0;
@@ -131,6 +235,7 @@ bool CAtomicFile::Open(const char* destination) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
+      m_error = errno;
       return false;
     }
     if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
@@ -140,6 +245,7 @@ bool CAtomicFile::Open(const char* destination) {
     m_buffered = 0;
     return true;
   }
+  m_error = EEXIST;
   return false;
 }
 
@@ -149,6 +255,7 @@ bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       m_failed = true;
+      m_error = wrote < 0 ? errno : ENOSPC;
     } else {
       data += wrote;
       size -= static_cast<std::size_t>(wrote);
@@ -177,8 +284,11 @@ bool CAtomicFile::Commit() {
   if (m_fd < 0) return false;
   const bool flushed = Flush();
   const bool closed = ::close(m_fd) == 0;
+  if (!closed && m_error == 0) m_error = errno;
   m_fd = -1;
-  if (!flushed || !closed || std::rename(m_temporary.c_str(), m_destination.c_str()) != 0) {
+  const bool renamed = flushed && closed && std::rename(m_temporary.c_str(), m_destination.c_str()) == 0;
+  if (flushed && closed && !renamed) m_error = errno;
+  if (!renamed) {
     ::unlink(m_temporary.c_str());
     m_temporary.clear();
     return false;

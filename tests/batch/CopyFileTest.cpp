@@ -49,19 +49,26 @@ TEST_F(CopyFileTest, ReportsOneLineForEachFailure) {
     std::string from;
     std::string to;
     std::string line;
+    std::string reason;  // after "lspencrypt: <path>: "
   } const cases[] = {
-      {m_dir / "missing", m_dir / "out", "[!] Cannot open file: " + (m_dir / "missing")},
-      {m_dir / "in.bin", m_dir / "nodir/out", "[!] Cannot open file: " + (m_dir / "nodir/out")},
-      {m_dir / "in.bin", m_dir / "dir", "[!] Cannot open file: " + (m_dir / "dir")},
-      {m_dir / "in.bin", m_dir / "in.bin", "[!] Source and destination are the same file: " + (m_dir / "in.bin")},
-      {m_dir / "in.bin", m_dir / "link.bin", "[!] Source and destination are the same file: " + (m_dir / "in.bin")},
-      {m_dir / "dir", m_dir / "out", "[!] Cannot copy file: " + (m_dir / "dir")},
+      {m_dir / "missing", m_dir / "out", "[!] Cannot open file: " + (m_dir / "missing"), "No such file or directory"},
+      {m_dir / "in.bin", m_dir / "nodir/out", "[!] Cannot open file: " + (m_dir / "nodir/out"),
+       "No such file or directory"},
+      {m_dir / "in.bin", m_dir / "dir", "[!] Cannot open file: " + (m_dir / "dir"), "Is a directory"},
+      {m_dir / "in.bin", m_dir / "in.bin", "[!] Source and destination are the same file: " + (m_dir / "in.bin"),
+       "source and destination are the same file"},
+      {m_dir / "in.bin", m_dir / "link.bin", "[!] Source and destination are the same file: " + (m_dir / "in.bin"),
+       "source and destination are the same file"},
+      {m_dir / "dir", m_dir / "out", "[!] Cannot copy file: " + (m_dir / "dir"), "Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     m_log.lines.clear();
+    m_log.reasons.clear();
     EXPECT_FALSE(Copy(c.from, c.to));
     EXPECT_EQ(m_log.lines, std::vector<std::string>{c.line});
+    const std::string path = c.line.substr(c.line.find(": ") + 2);
+    EXPECT_EQ(m_log.reasons, std::vector<std::string>{"lspencrypt: " + path + ": " + c.reason});
   }
   EXPECT_EQ(ReadFile(m_dir / "in.bin"), "data");
   EXPECT_FALSE(Exists(m_dir / "out"));
@@ -75,6 +82,8 @@ TEST_F(CopyFileTest, FullFileSystemKeepsTheOldDestination) {
   WriteFile(m_dir / "big.bin", BinaryContent(256 * 1024));
   EXPECT_FALSE(Copy(m_dir / "big.bin", m_dir / "small/out.bin"));
   EXPECT_EQ(m_log.lines, std::vector<std::string>{"[!] Cannot copy file: " + (m_dir / "big.bin")});
+  EXPECT_EQ(m_log.reasons,
+            std::vector<std::string>{"lspencrypt: " + (m_dir / "big.bin") + ": No space left on device"});
   EXPECT_EQ(ReadFile(m_dir / "small/out.bin"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "small"), std::filesystem::directory_iterator()),
             1);

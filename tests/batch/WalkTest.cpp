@@ -34,6 +34,7 @@ struct MeddlingLogger final : Logger {
     }
   }
   void Error(const wxString& message) override { lines.push_back("[!] " + message.utf8_string()); }
+  void Reason(const wxString&, const wxString&) override {}
 };
 
 TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
@@ -48,11 +49,21 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
   options.encryptExtensions = {wxT("lsp")};
   MeddlingLogger logger;
   logger.directory = dir / "src";
-  ListFiles(wxFileName::DirName(wxString::FromUTF8((dir / "src").c_str())), options, logger,
-            wxFileName::DirName(wxString::FromUTF8((dir / "out").c_str())), wxDateTime::Now());
+  Walk walk{options, logger, CurrentFileTime(), false, FileIdentity(), {}};
+  ListFiles(walk, wxFileName::DirName(wxString::FromUTF8((dir / "src").c_str())),
+            wxFileName::DirName(wxString::FromUTF8((dir / "out").c_str())));
 
   ASSERT_FALSE(logger.first.empty());
-  for (const std::string& line : logger.lines) EXPECT_EQ(line.rfind("Encrypted file: ", 0), 0u) << line;
+  // A file that vanished is reported, never dropped without a word.
+  std::size_t vanished = 0;
+  for (const std::string& line : logger.lines) {
+    if (line.rfind("[!] Cannot open file for reading: " + (dir / "src/v"), 0) == 0) {
+      ++vanished;
+    } else {
+      EXPECT_EQ(line.rfind("Encrypted file: ", 0), 0u) << line;
+    }
+  }
+  EXPECT_EQ(vanished, logger.first[0] == 'v' ? 19u : 20u);
   for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
@@ -65,7 +76,8 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
       EXPECT_EQ(plain, "sh");
     }
   }
-  EXPECT_EQ(logger.lines.size(), 20u + (logger.first[0] == 'v' ? 1u : 0u));
+  EXPECT_EQ(logger.lines.size(), 40u);
+  EXPECT_EQ(logger.Counts().failed, static_cast<long>(vanished));
 }
 
 }  // namespace

@@ -7,15 +7,41 @@ namespace {
 const std::string kKey = "00112233445566778899aabbccddeeff0123456789abcdef0011223344556677deadbeefcafef00d";
 
 TEST(LoaderSettings, DefaultsAreTheDevelopmentKeyAndTheTestTables) {
-  for (const char* empty : {static_cast<const char*>(nullptr), ""}) {
+  for (const char* tables : {static_cast<const char*>(nullptr), "", " \r\n"}) {
     LoaderSettings settings;
     std::string error;
-    ASSERT_TRUE(ReadLoaderSettings(empty, empty, settings, error));
+    ASSERT_TRUE(ReadLoaderSettings(nullptr, tables, settings, error)) << error;
     EXPECT_TRUE(settings.developmentKey);
     for (int i = 0; i < 40; ++i) EXPECT_EQ(settings.builtinKey[i], i);
     SubstitutionTables test;
     ASSERT_TRUE(FindNamedTables("test", test));
     EXPECT_EQ(settings.tables, test);
+  }
+}
+
+// A value saved by a Windows editor or pasted with blanks is read as the value itself.
+TEST(LoaderSettings, BlanksAroundValuesAndTheCaseOfTableNamesDoNotMatter) {
+  SubstitutionTables z;
+  ASSERT_TRUE(FindNamedTables("z", z));
+  SubstitutionTables cryptoPro;
+  ASSERT_TRUE(FindNamedTables("cryptopro-a", cryptoPro));
+  struct Case {
+    std::string key;
+    std::string tables;
+    const SubstitutionTables& expected;
+  } const cases[] = {
+      {kKey + "\r\n", "Z\r\n", z},
+      {" \t" + kKey + " ", "\tCryptoPro-A ", cryptoPro},
+      {"\n" + kKey, " z", z},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tables);
+    LoaderSettings settings;
+    std::string error;
+    ASSERT_TRUE(ReadLoaderSettings(c.key.c_str(), c.tables.c_str(), settings, error)) << error;
+    EXPECT_FALSE(settings.developmentKey);
+    EXPECT_EQ(settings.builtinKey[9], 0x99);
+    EXPECT_EQ(settings.tables, c.expected);
   }
 }
 
@@ -54,39 +80,44 @@ TEST(LoaderSettings, ReadsTableNamesAndHexTablesInIndexOrder) {
   EXPECT_EQ(settings.tables[7][15], 6);
 }
 
-TEST(LoaderSettings, MalformedValuesNameTheSettingAndHideTheKey) {
+TEST(LoaderSettings, MalformedValuesNameTheSettingAndShowNothingOfTheValue) {
   std::string notPermutation(128, '0');
   for (int i = 0; i < 128; ++i) notPermutation[i] = "0123456789abcdef"[i % 16];
   notPermutation[3 * 16 + 5] = notPermutation[3 * 16 + 6];
   struct Case {
-    std::string key;
+    const char* key;  // null: unset
     std::string tables;
-    std::string expected;  // part of the message
+    std::string expected;
   } const cases[] = {
-      {kKey.substr(0, 78), "", "LSPENCRYPT_KEY must be 80 hexadecimal digits (40 bytes), but it has 78 characters."},
-      {kKey + "00", "", "LSPENCRYPT_KEY must be 80"},
-      {kKey.substr(0, 40) + "g" + kKey.substr(41), "", "LSPENCRYPT_KEY must hold hexadecimal digits only; character 41"},
-      {kKey.substr(0, 79) + " ", "", "character 80 is not one"},
-      {"", "gost", "LSPENCRYPT_SBOX: \"gost\" is neither a known table set"},
-      {"", "TEST", "LSPENCRYPT_SBOX"},
-      {"", std::string(127, '0') + "x", "LSPENCRYPT_SBOX: character 128 is not a hexadecimal digit."},
-      {"", notPermutation, "LSPENCRYPT_SBOX: table 3 is not a permutation of 0..15."},
-      {kKey, "nonsense", "LSPENCRYPT_SBOX"},
-      // Shown on one line, in printable characters, and not at any length.
-      {"", "te\nst", "LSPENCRYPT_SBOX: \"te?st\" is neither"},
-      {"", std::string(100, 'q'), "\"" + std::string(32, 'q') + "...\" is neither"},
+      {"", "", "LSPENCRYPT_KEY is set but empty; set it to the loader's key (80 hexadecimal digits) or unset it."},
+      {" \r\n", "", "LSPENCRYPT_KEY is set but empty; set it to the loader's key (80 hexadecimal digits) or unset it."},
+      {"00112233445566778899aabbccddeeff0123456789abcdef0011223344556677deadbeefcafe", "",
+       "LSPENCRYPT_KEY must be 80 hexadecimal digits (40 bytes), but it has 76 characters."},
+      {"00112233445566778899aabbccddeeff0123456789abcdef0011223344556677deadbeefcafef00d00", "",
+       "LSPENCRYPT_KEY must be 80 hexadecimal digits (40 bytes), but it has 82 characters."},
+      {"00112233445566778899aabbccddeeff0123456789abcdefg011223344556677deadbeefcafef00d", "",
+       "LSPENCRYPT_KEY must hold hexadecimal digits only, but some of its 80 characters are not."},
+      {nullptr, "gost",
+       "LSPENCRYPT_SBOX must be a table set name (test, cryptopro-a, z) or 128 hexadecimal digits, but it has 4 "
+       "characters."},
+      {nullptr, "te\nst", "LSPENCRYPT_SBOX must be a table set name (test, cryptopro-a, z) or 128 hexadecimal "
+                          "digits, but it has 5 characters."},
+      // A key pasted into the wrong variable must not be half shown.
+      {nullptr, kKey, "LSPENCRYPT_SBOX must be a table set name (test, cryptopro-a, z) or 128 hexadecimal digits, "
+                      "but it has 80 characters."},
+      {nullptr, std::string(127, '0') + "x",
+       "LSPENCRYPT_SBOX must hold hexadecimal digits only, but some of its 128 characters are not."},
+      {nullptr, notPermutation, "LSPENCRYPT_SBOX: table 3 is not a permutation of 0..15."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.key + " / " + c.tables);
+    const std::string key = c.key != nullptr ? c.key : "";
+    SCOPED_TRACE(key + " / " + c.tables);
     LoaderSettings settings;
     settings.developmentKey = false;
     std::string error;
-    EXPECT_FALSE(ReadLoaderSettings(c.key.c_str(), c.tables.c_str(), settings, error));
-    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_FALSE(ReadLoaderSettings(c.key, c.tables.c_str(), settings, error));
+    EXPECT_EQ(error, c.expected);
     EXPECT_FALSE(settings.developmentKey) << "settings changed by a failed read";
-    // No run of the key's digits appears in the message.
-    for (std::size_t i = 0; i + 6 <= c.key.size(); ++i)
-      EXPECT_EQ(error.find(c.key.substr(i, 6)), std::string::npos) << error;
   }
 }
 

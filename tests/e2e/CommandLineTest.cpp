@@ -55,6 +55,20 @@ TEST_F(CommandLineTest, UsageTextAndErrorMessages) {
       {{"src", "file"}, 1, "", "No directory or not writable: file/\n"},
       {{"src", "file/below"}, 1, "", "Cannot make directory: file/below/\n"},
       {{"/no/such/dir/a.lsp"}, 1, "", "Cannot find file: /no/such/dir/a.lsp\n"},
+      // A third path is never taken as the destination: with a shell pattern it would be a source.
+      {{"src", "ignored", "out"}, 1, kUsage, "Too many arguments: out\n"},
+      {{"-O", "a.lsp", "b.lsp", "c.lsp", "-R"}, 1, kUsage, "Too many arguments: c.lsp\n"},
+      {{"src", "first", "", "out"}, 1, kUsage, "Too many arguments: \n"},
+      {{"a.lsp", "b.des", "-H", "c"}, 1, kUsage, ""},
+      {{"--", "-x.lsp"}, 1, "", "Cannot find file: -x.lsp\n"},
+      {{"--", "-R", "src"}, 1, "", "Cannot find file: -R\n"},
+      {{"-R", "--", "a.lsp", "exists.des"}, 1, "", "File \"exists.des\" already exists.\n"},
+      {{"missing-dir/"}, 1, "", "Cannot find directory: missing-dir/\n"},
+      {{"a.lsp/"}, 1, "", "Cannot find directory: a.lsp/\n"},
+      {{"--version"}, 0, "lspencrypt 1.0.0\n", ""},
+      {{"-R", "--version", "-Z"}, 0, "lspencrypt 1.0.0\n", ""},
+      {{"--", "--version"}, 1, "", "Cannot find file: --version\n"},
+      {{"--Version"}, 1, kUsage, "Unknown parameter: --Version\n"},
   };
   for (const Case& c : cases) {
     std::string trace;
@@ -62,13 +76,27 @@ TEST_F(CommandLineTest, UsageTextAndErrorMessages) {
     SCOPED_TRACE(trace);
     ToolResult result = RunTool(c.arguments, m_dir.Path());
     EXPECT_EQ(result.exitCode, c.exitCode);
-    if (c.exitCode == 0) {
+    if (c.exitCode == 0 && c.out.empty()) {
       EXPECT_TRUE(StripClosingLine(result.out)) << result.out;
     } else {
       EXPECT_EQ(result.out, c.out);
       EXPECT_EQ(WithoutLibraryDiagnostics(result.err), c.err);
     }
   }
+  EXPECT_EQ(FilesBelow(m_dir.Path()),
+            (std::vector<std::string>{"a.lsp", "exists.des", "file", "src/a.lsp", "src/b.fas", "src/c.dcl",
+                                      "src/sub/d.lsp", "src/sub_encrypted/d.lsp"}));
+}
+
+TEST_F(CommandLineTest, HelpListsEveryOptionSettingAndExitStatus) {
+  const ToolResult result = RunTool({"--help"}, m_dir.Path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  for (const char* expected : {"-R ", "-O ", "-Xext1;ext2", "-Cext1;ext2", "-ADES", "-H ", "--  ", "--help",
+                               "--version", "LSPENCRYPT_KEY ", "LSPENCRYPT_KEY_FILE", "LSPENCRYPT_SBOX", "  0 ",
+                               "  1 ", "  2 ", "  255 ", "Example:", "-X'lsp;mnl'"})
+    EXPECT_NE(result.out.find(expected), std::string::npos) << expected;
+  EXPECT_FALSE(Exists(m_dir / "src_encrypted"));
 }
 
 TEST_F(CommandLineTest, AnErrorStopsBeforeAnythingIsWritten) {
@@ -100,8 +128,8 @@ TEST_F(CommandLineTest, OptionsAndPlainArgumentsMixFreely) {
       {{"-Cdcl", "src", "out"}, {"a.lsp", "c.dcl"}},
       {{"-cDCL;fas", "src", "out"}, {"a.lsp", "b.fas", "c.dcl"}},
       {{"-Ades", "-aRu", "-ORU", "src", "out"}, {"a.lsp"}},
-      {{"src", "ignored", "out"}, {"a.lsp"}},
-      {{"src", "first", "", "out"}, {"a.lsp"}},
+      {{"--", "src", "out"}, {"a.lsp"}},
+      {{"src", "-R", "--", "out"}, {"a.lsp", "sub/d.lsp"}},
   };
   for (const Case& c : cases) {
     std::string trace;
@@ -130,7 +158,6 @@ TEST_F(CommandLineTest, DefaultDestinations) {
       {{"src"}, "src_encrypted"},
       {{"work/lisp/"}, "work/lisp_encrypted"},
       {{"./work/../work/lisp"}, "work/lisp_encrypted"},
-      {{"nothing-here/"}, "nothing-here_encrypted"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.created);
@@ -138,10 +165,11 @@ TEST_F(CommandLineTest, DefaultDestinations) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(Exists(m_dir / c.created));
   }
-  // A directory source that does not exist still gets its destination; the walk reports it.
+  // A directory source that does not exist gets no destination under a mistyped name.
   const ToolResult missing = RunTool({"-R", "gone/"}, m_dir.Path());
-  EXPECT_EQ(missing.exitCode, 0);
-  EXPECT_NE(missing.out.find("[!] Cannot read directory: " + (m_dir / "gone") + "\n"), std::string::npos);
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "Cannot find directory: gone/\n");
+  EXPECT_FALSE(Exists(m_dir / "gone_encrypted"));
 }
 
 // Names are UTF-8 whatever the locale, and a leading "/" is a path on POSIX.

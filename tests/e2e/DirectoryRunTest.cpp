@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,17 +27,20 @@ class DirectoryRunTest : public testing::Test {
   }
 
   // Runs in the temporary directory after dating the source tree an hour back, under the
-  // given locale if any; returns the lines between the two directory lines and the closing line.
+  // given locale if any; returns the lines between the two directory lines and the summary.
+  // Standard error (without the development key's note) and the summary are kept.
   std::vector<std::string> Run(const std::vector<std::string>& arguments, const std::string& destination = "out",
-                               const char* locale = nullptr) {
+                               const char* locale = nullptr, int expectedExit = 0) {
     AgeTree(m_dir / "src");
     ToolRun run;
     run.arguments = arguments;
     run.workingDirectory = m_dir.Path();
     if (locale != nullptr) run.environment = {{"LC_ALL", locale}, {"LANG", locale}};
     ToolResult result = RunTool(run);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(StripClosingLine(result.out)) << result.out;
+    EXPECT_EQ(result.exitCode, expectedExit) << result.err;
+    EXPECT_TRUE(StripClosingLine(result.out, &m_summary)) << result.out;
+    m_err = result.err.rfind(kDevelopmentKeyNote, 0) == 0 ? result.err.substr(std::strlen(kDevelopmentKeyNote))
+                                                          : result.err;
     const std::string header = "Source directory: " + (m_dir / "src/") + "\nDestionation directory: " +
                                (m_dir / destination) + "/\n\n";
     EXPECT_EQ(result.out.substr(0, header.size()), header);
@@ -52,6 +57,8 @@ class DirectoryRunTest : public testing::Test {
   std::string Out(const std::string& relative) { return m_dir / ("out/" + relative); }
 
   ScopedTempDir m_dir;
+  std::string m_summary;
+  std::string m_err;
 };
 
 TEST_F(DirectoryRunTest, WithoutRecursionOnlyTheTopFilesAreEncrypted) {
@@ -124,27 +131,66 @@ TEST_F(DirectoryRunTest, ExistingDestinationFilesNeedOverwrite) {
   EXPECT_EQ(ReadFile(Out("b.dcl")), "new copy");
 }
 
-TEST_F(DirectoryRunTest, HiddenNewAndFutureEntriesAreLeftOut) {
+TEST_F(DirectoryRunTest, HiddenEntriesAreLeftOutSilentlyAndChangedOnesWithAReport) {
   Make("src/.hidden.lsp");
   Make("src/.hidden/a.lsp");
   Make("src/old.lsp");
   Make("src/future/a.lsp");
   Make("src/future.lsp");
+  Make("src/future.txt");
   AgeTree(m_dir / "src");
-  // Dated ahead of the run start; the same second as the start is not reliably testable here.
+  // Dated well ahead of the run start, so that no slow run can overtake them.
   SetAge(Src("future"), -3600);
-  SetAge(Src("future.lsp"), -2);
+  SetAge(Src("future.lsp"), -3600);
+  SetAge(Src("future.txt"), -3600);
   ToolResult result = RunTool({"-R", "src", "out"}, m_dir.Path());
-  ASSERT_TRUE(StripClosingLine(result.out));
-  EXPECT_EQ(Lines(result.out).back(), "Encrypted file: " + Src("old.lsp"));
+  EXPECT_EQ(result.exitCode, 2);
+  ASSERT_TRUE(StripClosingLine(result.out, &m_summary));
+  const std::vector<std::string> lines = Lines(result.out);
+  EXPECT_EQ(Sorted(std::vector<std::string>(lines.begin() + 3, lines.end())),
+            Sorted({"Encrypted file: " + Src("old.lsp"),
+                    "[!] File changed after the run started and will not be processed: " + Src("future.lsp"),
+                    "[!] Directory changed after the run started and will not be processed: " + Src("future")}));
+  EXPECT_EQ(m_summary, SummaryText(1, 0, 0, 2));
+  EXPECT_NE(result.err.find("lspencrypt: " + Src("future.lsp") + ": modified after the run started\n"),
+            std::string::npos);
   EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"old.lsp"});
 }
 
-TEST_F(DirectoryRunTest, DestinationInsideTheSourceIsNotTakenUpAgain) {
+// Whole seconds would leave out a file saved a moment before the run, in the same second.
+TEST_F(DirectoryRunTest, AFileSavedAFractionOfASecondBeforeTheRunIsTaken) {
+  Make("src/a.lsp", "saved just now");
+  // Wait for the middle of a second, then date the file 0.2 s back: the same second as the start.
+  timespec now;
+  do {
+    ::clock_gettime(CLOCK_REALTIME, &now);
+  } while (now.tv_nsec < 300000000 || now.tv_nsec > 600000000);
+  timespec times[2];
+  times[0] = times[1] = {now.tv_sec, now.tv_nsec - 200000000};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Src("a.lsp").c_str(), times, 0), 0);
+  times[0] = times[1] = {now.tv_sec - 3600, 0};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Src("").c_str(), times, 0), 0);
+  ToolResult result = RunTool({"src", "out"}, m_dir.Path());
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_TRUE(StripClosingLine(result.out));
+  EXPECT_EQ(Lines(result.out).back(), "Encrypted file: " + Src("a.lsp"));
+  EXPECT_EQ(Decrypted("out/a.lsp"), "saved just now");
+}
+
+TEST_F(DirectoryRunTest, DestinationInsideTheSourceIsNeverWalked) {
   Make("src/a.lsp");
   Make("src/sub/b.lsp");
   const std::vector<std::string> lines = Run({"-R", "src", "src/out"}, "src/out");
   EXPECT_EQ(lines, (std::vector<std::string>{"Encrypted file: " + Src("a.lsp"), "Encrypted file: " + Src("sub/b.lsp")}));
+  // Dated back with the rest of the tree, the destination is still recognised whatever its
+  // spelling, so reruns never nest it.
+  for (const std::string& spelling : std::vector<std::string>{"src/out", "./src/../src/out/", m_dir / "src/out"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(Sorted(Run({"-R", "src", spelling}, "src/out")),
+              Sorted({"[!] File already exists and will not be processed: " + Src("out/a.lsp"),
+                      "[!] File already exists and will not be processed: " + Src("out/sub/b.lsp")}));
+    EXPECT_EQ(m_summary, SummaryText(0, 0, 2, 0));
+  }
   EXPECT_EQ(FilesBelow(m_dir / "src/out"), (std::vector<std::string>{"a.lsp", "sub/b.lsp"}));
 }
 
@@ -154,13 +200,14 @@ TEST_F(DirectoryRunTest, DepthLimitStopsBelowOneHundredLevels) {
     path += "/d";
     Make(path + "/f.lsp", std::to_string(depth));
   }
-  const std::vector<std::string> lines = Run({"-R", "src", "out"});
+  const std::vector<std::string> lines = Run({"-R", "src", "out"}, "out", nullptr, 2);
   ASSERT_EQ(lines.size(), 101u);
   std::string depth100 = "src";
   for (int depth = 1; depth <= 100; ++depth) depth100 += "/d";
   EXPECT_EQ(lines[99], "Encrypted file: " + (m_dir / depth100) + "/f.lsp");
   EXPECT_EQ(lines[100], "Directories deeper than " + (m_dir / depth100) + "/ are not processed!");
   EXPECT_EQ(FilesBelow(m_dir / "out").size(), 100u);
+  EXPECT_EQ(m_summary, SummaryText(100, 0, 0, 1));
 }
 
 TEST_F(DirectoryRunTest, UnreadableSourceIsReportedByBothListers) {
@@ -171,18 +218,21 @@ TEST_F(DirectoryRunTest, UnreadableSourceIsReportedByBothListers) {
   run.workingDirectory = m_dir.Path();
   run.unprivileged = true;
   ToolResult result = RunTool(run);
-  EXPECT_EQ(result.exitCode, 0);
-  ASSERT_TRUE(StripClosingLine(result.out));
+  EXPECT_EQ(result.exitCode, 2);
+  ASSERT_TRUE(StripClosingLine(result.out, &m_summary));
   EXPECT_EQ(result.out, "Source directory: " + (m_dir / "locked/") + "\nDestionation directory: " + (m_dir / "out/") +
                             "\n\n[!] Cannot read directory: " + (m_dir / "locked") +
                             "\n[!] Cannot read directory: " + (m_dir / "locked") + "\n");
+  EXPECT_EQ(m_summary, SummaryText(0, 0, 0, 2));
+  const std::string reason = "lspencrypt: " + (m_dir / "locked") + ": Permission denied\n";
+  EXPECT_EQ(result.err, kDevelopmentKeyNote + reason + reason);
 }
 
 TEST_F(DirectoryRunTest, SameDirectoryAsDestinationLeavesEverySourceByte) {
   Make("src/a.lsp", "(a)");
   Make("src/sub/b.lsp", "(b)");
   Make("src/c.dcl", "c");
-  const std::vector<std::string> lines = Run({"-R", "-O", "-Cdcl", "src", "src"}, "src");
+  const std::vector<std::string> lines = Run({"-R", "-O", "-Cdcl", "src", "src"}, "src", nullptr, 2);
   for (const char* name : {"a.lsp", "sub/b.lsp", "c.dcl"}) {
     const std::string line = "[!] Source and destination are the same file: " + Src(name);
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
@@ -208,17 +258,22 @@ TEST_F(DirectoryRunTest, LinksAreFollowedButAnAncestorIsNotWalkedTwice) {
   ::symlink("nowhere.lsp", Src("dangling.lsp").c_str());
   AgeTree(m_dir / "other");
   AgeTree(m_dir / "elsewhere");
-  const std::vector<std::string> lines = Run({"-R", "src", "out"});
+  const std::vector<std::string> lines = Run({"-R", "src", "out"}, "out", nullptr, 2);
   EXPECT_EQ(Sorted(lines), Sorted({"Encrypted file: " + Src("a.lsp"), "Encrypted file: " + Src("link.lsp"),
-                                   "Encrypted file: " + Src("sub/b.lsp"), "Encrypted file: " + Src("other/c.lsp")}));
+                                   "Encrypted file: " + Src("sub/b.lsp"), "Encrypted file: " + Src("other/c.lsp"),
+                                   "[!] Cannot open file for reading: " + Src("dangling.lsp")}));
+  EXPECT_EQ(m_err, "lspencrypt: " + Src("dangling.lsp") + ": No such file or directory\n");
   EXPECT_EQ(Decrypted("out/link.lsp"), "linked");
 }
 
-TEST_F(DirectoryRunTest, SpecialFilesAreSkipped) {
+TEST_F(DirectoryRunTest, SpecialFilesAreReportedOnlyWhenTheirNameIsOnAList) {
   Make("src/a.lsp");
   ASSERT_EQ(::mkfifo(Src("pipe.lsp").c_str(), 0666), 0);
-  const std::vector<std::string> lines = Run({"-R", "src", "out"});
-  EXPECT_EQ(lines, std::vector<std::string>{"Encrypted file: " + Src("a.lsp")});
+  ASSERT_EQ(::mkfifo(Src("pipe.txt").c_str(), 0666), 0);
+  const std::vector<std::string> lines = Run({"-R", "src", "out"}, "out", nullptr, 2);
+  EXPECT_EQ(Sorted(lines),
+            Sorted({"Encrypted file: " + Src("a.lsp"), "[!] Cannot open file for reading: " + Src("pipe.lsp")}));
+  EXPECT_EQ(m_err, "lspencrypt: " + Src("pipe.lsp") + ": not a regular file\n");
 }
 
 TEST_F(DirectoryRunTest, NamesInAnyScriptInEitherLocale) {
@@ -258,27 +313,33 @@ TEST_F(DirectoryRunTest, FullDestinationFileSystemLosesNothing) {
   Make("src/big.lsp", BinaryContent(200 * 1024));
   Make("small/out/big.dcl", "old copy");
   Make("small/out/big.lsp", "old encrypted");
-  const std::vector<std::string> lines = Run({"-O", "-Cdcl", "src", "small/out"}, "small/out");
+  const std::vector<std::string> lines = Run({"-O", "-Cdcl", "src", "small/out"}, "small/out", nullptr, 2);
   EXPECT_EQ(Sorted(lines), Sorted({"[!] File already exists and wil be overwritten: " + (m_dir / "small/out/big.dcl"),
                                    "[!] Cannot copy file: " + Src("big.dcl"),
                                    "[!] File already exists and wil be overwritten: " + (m_dir / "small/out/big.lsp"),
                                    "[!] Could not encrypt file: " + Src("big.lsp")}));
+  EXPECT_EQ(Sorted(Lines(m_err)), Sorted({"lspencrypt: " + Src("big.dcl") + ": No space left on device",
+                                          "lspencrypt: " + Src("big.lsp") + ": No space left on device"}));
   EXPECT_EQ(ReadFile(m_dir / "small/out/big.dcl"), "old copy");
   EXPECT_EQ(ReadFile(m_dir / "small/out/big.lsp"), "old encrypted");
   EXPECT_EQ(FilesBelow(m_dir / "small"), (std::vector<std::string>{"out/big.dcl", "out/big.lsp"}));
 }
 
-// Names that are not valid UTF-8 cannot be held as text: they are skipped, and nothing is
-// written under another name.
-TEST_F(DirectoryRunTest, NamesThatAreNotUtf8AreSkipped) {
+// Names that are not valid UTF-8 cannot be held as text: they are reported with their bytes
+// shown, and nothing is written under another name.
+TEST_F(DirectoryRunTest, NamesThatAreNotUtf8AreReported) {
   Make("src/good.lsp", "good");
   Make("src/bad\xff.lsp", "bad");
+  Make("src/bad\xfe.txt", "not listed");
   Make("src/dir\xfe/inner.lsp", "inner");
   for (const char* locale : {"C", "C.UTF-8"}) {
     SCOPED_TRACE(locale);
     std::filesystem::remove_all(m_dir / "out");
-    EXPECT_EQ(Run({"-R", "src", "out"}, "out", locale), std::vector<std::string>{"Encrypted file: " + Src("good.lsp")});
+    EXPECT_EQ(Sorted(Run({"-R", "src", "out"}, "out", locale, 2)),
+              Sorted({"Encrypted file: " + Src("good.lsp"), "[!] File name is not valid UTF-8: " + Src("bad\\xff.lsp"),
+                      "[!] File name is not valid UTF-8: " + Src("dir\\xfe")}));
     EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"good.lsp"});
+    EXPECT_EQ(m_summary, SummaryText(1, 0, 0, 2));
   }
 }
 

@@ -62,15 +62,13 @@ TEST_F(RobustnessTest, OverlongDirectoryDestinationIsReported) {
   EXPECT_EQ(WithoutLibraryDiagnostics(result.err), "Cannot make directory: " + longName + "/\n");
 }
 
-TEST_F(RobustnessTest, DanglingLinkAsDirectorySourceIsReportedByTheWalk) {
+TEST_F(RobustnessTest, DanglingLinkAsDirectorySourceIsRefused) {
   ::symlink("nowhere", (m_dir / "gone").c_str());
   ToolResult result = RunIn({"-R", "gone/", "out"});
-  EXPECT_EQ(result.exitCode, 0);
-  ASSERT_TRUE(StripClosingLine(result.out));
-  const std::vector<std::string> lines = Lines(result.out);
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[3], "[!] Cannot read directory: " + (m_dir / "gone"));
-  EXPECT_EQ(lines[4], lines[3]);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Cannot find directory: gone/\n");
+  EXPECT_FALSE(Exists(m_dir / "out"));
 }
 
 TEST_F(RobustnessTest, SpecialFilesInTheTreeAreNeverRead) {
@@ -86,9 +84,16 @@ TEST_F(RobustnessTest, SpecialFilesInTheTreeAreNeverRead) {
   run.workingDirectory = m_dir.Path();
   run.timeoutSeconds = 20;
   ToolResult result = RunTool(run);
-  EXPECT_EQ(result.exitCode, 0);
+  // Named on a list, they are reported; never opened, so nothing blocks or reads without end.
+  EXPECT_EQ(result.exitCode, 2);
   ASSERT_TRUE(StripClosingLine(result.out));
-  EXPECT_EQ(Lines(result.out).back(), "Encrypted file: " + (m_dir / "src/a.lsp"));
+  std::vector<std::string> expected = {"Encrypted file: " + (m_dir / "src/a.lsp"),
+                                       "[!] Cannot open file for reading: " + (m_dir / "src/fifo.lsp"),
+                                       "[!] Cannot open file for reading: " + (m_dir / "src/sub/fifo.dcl")};
+  if (device) expected.push_back("[!] Cannot open file for reading: " + (m_dir / "src/null.lsp"));
+  std::vector<std::string> lines = Lines(result.out);
+  EXPECT_EQ(Sorted(std::vector<std::string>(lines.begin() + 3, lines.end())), Sorted(expected));
+  EXPECT_NE(result.err.find("lspencrypt: " + (m_dir / "src/fifo.lsp") + ": not a regular file\n"), std::string::npos);
   EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"a.lsp"});
 }
 
@@ -108,9 +113,10 @@ TEST_F(RobustnessTest, ReadOnlyDestinationFileSystem) {
   EXPECT_EQ(WithoutLibraryDiagnostics(result.err), "Cannot make directory: ro/sub/\n");
 
   result = RunIn({"src/a.lsp", "ro/a.des"});
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 2);
   ASSERT_TRUE(StripClosingLine(result.out));
   EXPECT_EQ(result.out, "[!] Could not encrypt file: src/a.lsp\n");
+  EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + "lspencrypt: src/a.lsp: Read-only file system\n");
 }
 
 // The longest name a directory entry can have still gets its destination file.

@@ -65,14 +65,21 @@ TEST_F(SingleFileTest, UnwritableDestinationsAreReportedAndTheRunEnds) {
   std::filesystem::create_directory(m_dir / "folder.des");
   struct Case {
     std::vector<std::string> arguments;
-    std::string lines;
+    std::string reason;
   } const cases[] = {
-      {{"a.lsp", "missing/a.des"}, "[!] Could not encrypt file: a.lsp\n"},
-      {{"a.lsp", "folder.des"}, "[!] Could not encrypt file: a.lsp\n"},
+      {{"a.lsp", "missing/a.des"}, "No such file or directory"},
+      {{"a.lsp", "folder.des"}, "Is a directory"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.lines);
-    EXPECT_EQ(Run(c.arguments), c.lines);
+    SCOPED_TRACE(c.reason);
+    ToolResult result = RunTool(c.arguments, m_dir.Path());
+    // A file that was asked for and not written is never a success.
+    EXPECT_EQ(result.exitCode, 2);
+    std::string summary;
+    ASSERT_TRUE(StripClosingLine(result.out, &summary));
+    EXPECT_EQ(result.out, "[!] Could not encrypt file: a.lsp\n");
+    EXPECT_EQ(summary, SummaryText(0, 0, 0, 1));
+    EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + "lspencrypt: a.lsp: " + c.reason + "\n");
   }
   EXPECT_FALSE(Exists(m_dir / "missing"));
   EXPECT_EQ(FilesBelow(m_dir.Path()), std::vector<std::string>{"a.lsp"});
@@ -85,7 +92,7 @@ TEST_F(SingleFileTest, SourceAndDestinationThatAreTheSameFileAreLeftAlone) {
   const std::vector<std::string> destinations = {"a.lsp", "./a.lsp", m_dir / "a.lsp", "sub/link.lsp", "sub/../hard.lsp"};
   for (const std::string& destination : destinations) {
     SCOPED_TRACE(destination);
-    EXPECT_EQ(Run({"-O", "a.lsp", destination}),
+    EXPECT_EQ(Run({"-O", "a.lsp", destination}, 2),
               "[!] File already exists and wil be overwritten: " + destination +
                   "\n[!] Source and destination are the same file: a.lsp\n");
     EXPECT_TRUE(ReadFile(m_dir / "a.lsp") == m_source);
@@ -93,7 +100,7 @@ TEST_F(SingleFileTest, SourceAndDestinationThatAreTheSameFileAreLeftAlone) {
   // An encrypted source is refused the same way instead of being copied onto itself.
   Run({"a.lsp", "e.des"});
   const std::string encrypted = ReadFile(m_dir / "e.des");
-  EXPECT_EQ(Run({"-O", "e.des", "./e.des"}),
+  EXPECT_EQ(Run({"-O", "e.des", "./e.des"}, 2),
             "[!] File already exists and wil be overwritten: ./e.des\n[!] Source and destination are the same file: "
             "e.des\n");
   EXPECT_TRUE(ReadFile(m_dir / "e.des") == encrypted);
@@ -106,9 +113,10 @@ TEST_F(SingleFileTest, UnreadableSourceIsReported) {
   run.workingDirectory = m_dir.Path();
   run.unprivileged = true;
   ToolResult result = RunTool(run);
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 2);
   ASSERT_TRUE(StripClosingLine(result.out));
   EXPECT_EQ(result.out, "[!] Cannot open file for reading: a.lsp\n");
+  EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + "lspencrypt: a.lsp: Permission denied\n");
   EXPECT_FALSE(Exists(m_dir / "out.des"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -29,7 +30,13 @@ TEST(ConsoleLine, WritesPrefixTextAndLineEnd) {
       {"[!] ", wxT("Cannot open file: x"), "[!] Cannot open file: x\n"},
       {"", wxString(wxT("before\0after"), 12), "before\n"},
       {"", wxString::FromUTF8("Encrypted file: /Чертежи/café.lsp"), "Encrypted file: /Чертежи/café.lsp\n"},
-      {"", wxT("two\nlines"), "two\nlines\n"},
+      // One call is one line: controls cannot forge or hide lines, nor recolour the terminal.
+      {"", wxT("two\nlines"), "two\\x0alines\n"},
+      {"[!] ", wxT("a\rb\tc"), "[!] a\\x0db\\x09c\n"},
+      {"", wxT("\x1b[2Jcleared\x7f"), "\\x1b[2Jcleared\\x7f\n"},
+      {"", wxString::FromUTF8("c1\xc2\x85\xc2\x9b end"), "c1\\x85\\x9b end\n"},
+      {"", wxString::FromUTF8("bidi \xe2\x80\xae" "abc\xe2\x81\xa6\xe2\x81\xa9"), "bidi \\u202eabc\\u2066\\u2069\n"},
+      {"", wxString::FromUTF8("\xc2\xa0" "caf\xc3\xa9 \xe2\x80\x8f"), "\xc2\xa0" "caf\xc3\xa9 \xe2\x80\x8f\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -56,16 +63,27 @@ TEST(ConsoleLine, EachLineIsOutWhenTheCallReturns) {
   std::fclose(file);
 }
 
+// A stream whose every write fails, counting how often it is tried.
+ssize_t FailingWrite(void* cookie, const char*, size_t) {
+  ++*static_cast<int*>(cookie);
+  errno = ENOSPC;
+  return -1;
+}
+
 TEST(ConsoleLine, NothingMoreAfterTheStreamFailed) {
-  // A stream opened for reading only fails every write.
-  std::FILE* file = std::tmpfile();
-  std::FILE* readOnly = fdopen(dup(fileno(file)), "r");
-  WriteConsoleLine(readOnly, "", wxT("lost"));
-  EXPECT_TRUE(std::ferror(readOnly));
-  WriteConsoleLine(readOnly, "", wxT("also lost"));
-  EXPECT_EQ(Written(file), "");
-  std::fclose(readOnly);
-  std::fclose(file);
+  int attempts = 0;
+  cookie_io_functions_t functions = {};
+  functions.write = FailingWrite;
+  std::FILE* failing = fopencookie(&attempts, "w", functions);
+  ASSERT_NE(failing, nullptr);
+  WriteConsoleLine(failing, "", wxT("lost"));
+  EXPECT_TRUE(std::ferror(failing));
+  const int afterFirst = attempts;
+  EXPECT_GE(afterFirst, 1);
+  WriteConsoleLine(failing, "", wxT("also lost"));
+  WriteConsoleLine(failing, "[!] ", wxT("and this"));
+  EXPECT_EQ(attempts, afterFirst);
+  std::fclose(failing);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ std::vector<std::string> Lines(const std::string& output) {
   return lines;
 }
 
-bool StripClosingLine(std::string& output) {
-  const std::string opening = "\nEncryption process ended in ";
+bool StripClosingLine(std::string& output, std::string* summary) {
+  const std::string opening = "\n\nEncryption process ended in ";
   const std::string closing = " seconds.\n";
   const std::size_t at = output.rfind(opening);
   if (at == std::string::npos || output.size() < at + opening.size() + closing.size()) return false;
@@ -36,7 +36,13 @@ bool StripClosingLine(std::string& output) {
   std::string count = output.substr(at + opening.size(), output.size() - closing.size() - at - opening.size());
   if (!count.empty() && count[0] == '-') count.erase(0, 1);
   if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos) return false;
-  output.erase(at);
+  // The summary line ends just before the empty line.
+  const std::size_t summaryStart = output.rfind('\n', at - 1);
+  const std::size_t begin = summaryStart == std::string::npos ? 0 : summaryStart + 1;
+  const std::string line = output.substr(begin, at - begin);
+  if (line.rfind("Summary: ", 0) != 0) return false;
+  if (summary != nullptr) *summary = line;
+  output.erase(begin);
   return true;
 }
 
@@ -65,4 +71,9 @@ std::vector<std::string> FilesBelow(const std::string& root) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::string SummaryText(int encrypted, int copied, int skipped, int failed) {
+  return "Summary: " + std::to_string(encrypted) + " encrypted, " + std::to_string(copied) + " copied, " +
+         std::to_string(skipped) + " skipped, " + std::to_string(failed) + " failed.";
 }

@@ -9,8 +9,12 @@ std::string UsageText(const std::string& programName);
 // Splits output into lines without their line ends.
 std::vector<std::string> Lines(const std::string& output);
 
-// True when the output ends with the empty line and the closing line; removes both.
-bool StripClosingLine(std::string& output);
+// True when the output ends with the summary line, the empty line and the closing line (with a
+// count of seconds that is never negative); removes the three and hands out the summary line.
+bool StripClosingLine(std::string& output, std::string* summary = nullptr);
+
+// "Summary: 1 encrypted, 2 copied, 3 skipped, 4 failed."
+std::string SummaryText(int encrypted, int copied, int skipped, int failed);
 
 // Drops the time-stamped diagnostics that wxWidgets writes itself, such as
 // "12:00:00: Error: Directory ...": they are not the tool's messages.

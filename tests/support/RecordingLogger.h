@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
-// Keeps each line as the console would show it, "[!] " prefix included, in UTF-8.
+// Keeps each line as the console would show it, "[!] " prefix included, in UTF-8, and the
+// reason lines apart, as they would appear on standard error.
 struct RecordingLogger final : Logger {
   std::vector<std::string> lines;
+  std::vector<std::string> reasons;
   void Info(const wxString& message) override { lines.push_back(message.utf8_string()); }
   void Error(const wxString& message) override { lines.push_back("[!] " + message.utf8_string()); }
+  void Reason(const wxString& path, const wxString& reason) override {
+    reasons.push_back("lspencrypt: " + path.utf8_string() + ": " + reason.utf8_string());
+  }
 };

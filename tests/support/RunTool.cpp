@@ -34,10 +34,12 @@ ToolResult RunTool(const ToolRun& run) {
     const char* equals = std::strchr(*entry, '=');
     if (equals != nullptr) environment[std::string(*entry, static_cast<std::size_t>(equals - *entry))] = equals + 1;
   }
-  environment.erase("LSPENCRYPT_KEY");
-  environment.erase("LSPENCRYPT_SBOX");
+  // The tool's own settings come from the test alone.
+  for (auto it = environment.begin(); it != environment.end();) {
+    it = it->first.rfind("LSPENCRYPT_", 0) == 0 ? environment.erase(it) : std::next(it);
+  }
   for (const auto& [name, value] : run.environment) {
-    if (value.empty() && name != "LSPENCRYPT_KEY" && name != "LSPENCRYPT_SBOX") {
+    if (value.empty() && name.rfind("LSPENCRYPT_", 0) != 0) {
       environment.erase(name);
     } else {
       environment[name] = value;

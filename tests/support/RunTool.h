@@ -13,8 +13,8 @@ struct ToolResult {
 struct ToolRun {
   std::vector<std::string> arguments;
   std::string workingDirectory;
-  // Added to (or, with an empty value, removed from) the environment. LSPENCRYPT_KEY is removed
-  // unless given.
+  // Added to (or, with an empty value, removed from) the environment. The LSPENCRYPT_ settings
+  // are set exactly as given here (an empty value included) and are otherwise unset.
   std::map<std::string, std::string> environment;
   bool unprivileged = false;  // as user nobody, when the tests run as root
   int timeoutSeconds = 120;   // a run that hangs is killed and reported as exit code -1

@@ -1,0 +1,33 @@
+#include "log/Messages.h"
+
+#include "platform/Platform.h"
+
+#include <cerrno>
+
+void Tally::Count(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kEncrypted:
+      ++encrypted;
+      break;
+    case Outcome::kCopied:
+      ++copied;
+      break;
+    case Outcome::kSkipped:
+      ++skipped;
+      break;
+    case Outcome::kFailed:
+      ++failed;
+      break;
+    case Outcome::kNone:
+      break;
+  }
+}
+
+wxString SummaryLine(const Tally& tally) {
+  return wxString::Format(wxT("Summary: %ld encrypted, %ld copied, %ld skipped, %ld failed."), tally.encrypted,
+                          tally.copied, tally.skipped, tally.failed);
+}
+
+int RunExitStatus(const Tally& tally) { return tally.failed > 0 ? kExitRunIncomplete : kExitRunComplete; }
+
+wxString SystemReason(int error) { return wxString::FromUTF8(SystemErrorText(error != 0 ? error : EIO).c_str()); }

@@ -1,0 +1,84 @@
+#pragma once
+// Every line a run prints about a file or directory, with what it counts as in the summary and
+// in the exit status. The console lines are a contract with the scripts that read them: each
+// text is written here once, and the logger and the tests take it from here.
+
+#include <wx/string.h>
+
+enum class Outcome {
+  kNone,       // a line that comes with another line that counts (the overwrite notice, say)
+  kEncrypted,
+  kCopied,
+  kSkipped,    // left alone by policy
+  kFailed,     // a failure, or an entry left out that was asked for; the exit status becomes 2
+};
+
+struct Message {
+  const wxChar* text;  // followed directly by a path
+  bool error;          // shown after "[!] "
+  Outcome outcome;
+};
+
+namespace Messages {
+
+// A directory run's opening lines.
+constexpr Message kSourceDirectory{wxT("Source directory: "), false, Outcome::kNone};
+constexpr Message kDestinationDirectory{wxT("Destionation directory: "), false, Outcome::kNone};
+
+// Per file.
+constexpr Message kEncrypted{wxT("Encrypted file: "), false, Outcome::kEncrypted};
+constexpr Message kCopied{wxT("Copied file: "), false, Outcome::kCopied};
+constexpr Message kAlreadyEncrypted{wxT("File already encrypted and will only be copied: "), false, Outcome::kNone};
+constexpr Message kWillOverwrite{wxT("File already exists and wil be overwritten: "), true, Outcome::kNone};
+constexpr Message kWillNotProcess{wxT("File already exists and will not be processed: "), true, Outcome::kSkipped};
+constexpr Message kSameFile{wxT("Source and destination are the same file: "), true, Outcome::kFailed};
+constexpr Message kCannotOpenForReading{wxT("Cannot open file for reading: "), true, Outcome::kFailed};
+constexpr Message kCouldNotEncrypt{wxT("Could not encrypt file: "), true, Outcome::kFailed};
+constexpr Message kCannotOpen{wxT("Cannot open file: "), true, Outcome::kFailed};
+constexpr Message kCannotCopy{wxT("Cannot copy file: "), true, Outcome::kFailed};
+
+// The walk.
+constexpr Message kCannotReadDirectory{wxT("Cannot read directory: "), true, Outcome::kFailed};
+constexpr Message kNameNotUtf8{wxT("File name is not valid UTF-8: "), true, Outcome::kFailed};
+constexpr Message kFileChanged{wxT("File changed after the run started and will not be processed: "), true,
+                               Outcome::kFailed};
+constexpr Message kDirectoryChanged{wxT("Directory changed after the run started and will not be processed: "), true,
+                                    Outcome::kFailed};
+constexpr Message kPathTooLong{wxT("Path too long for the system: "), true, Outcome::kFailed};
+// Followed by kTooDeepEnd after the path.
+constexpr Message kTooDeep{wxT("Directories deeper than "), false, Outcome::kFailed};
+constexpr wxChar kTooDeepEnd[] = wxT(" are not processed!");
+
+// The run's last lines: "Summary: N encrypted, N copied, N skipped, N failed.", an empty line,
+// then the closing line with the elapsed whole seconds.
+constexpr wxChar kClosingStart[] = wxT("Encryption process ended in ");
+constexpr wxChar kClosingEnd[] = wxT(" seconds.");
+
+// Reasons for failures that have no system error behind them.
+constexpr wxChar kReasonNotRegular[] = wxT("not a regular file");
+constexpr wxChar kReasonChangedAfterStart[] = wxT("modified after the run started");
+constexpr wxChar kReasonChangedWhileRead[] = wxT("file changed while it was read");
+constexpr wxChar kReasonNameNotUtf8[] = wxT("the name is not valid UTF-8");
+constexpr wxChar kReasonSameFile[] = wxT("source and destination are the same file");
+
+}  // namespace Messages
+
+// The system's reason for an errno value, as text for a reason line; 0 reads as an I/O error.
+wxString SystemReason(int error);
+
+// What a run did, counted from the lines it printed.
+struct Tally {
+  long encrypted = 0;
+  long copied = 0;
+  long skipped = 0;
+  long failed = 0;
+  void Count(Outcome outcome);
+};
+
+// "Summary: 2 encrypted, 0 copied, 1 skipped, 0 failed."
+wxString SummaryLine(const Tally& tally);
+
+// Exit status of a run that took place: 0 when nothing failed or was left out, else 2.
+constexpr int kExitRunComplete = 0;
+constexpr int kExitRunIncomplete = 2;
+int RunExitStatus(const Tally& tally);
