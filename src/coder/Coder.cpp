@@ -3,6 +3,7 @@
 #include "coder/FileFormat.h"
 #include "crypto/ByteOrder.h"
 #include "crypto/EncryptRu.h"
+#include "crypto/KeyWords.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
@@ -32,7 +33,9 @@ void Wipe(volatile std::uint8_t* bytes, std::size_t size) {
 
 CCoder::CCoder() : CCoder(CurrentLoaderSettings()) {}
 
-CCoder::CCoder(const LoaderSettings& settings) : m_settings(settings) {}
+CCoder::CCoder(const LoaderSettings& settings) : CCoder(settings, SystemDrawSource()) {}
+
+CCoder::CCoder(const LoaderSettings& settings, CDrawSource& draws) : m_settings(settings), m_draws(draws) {}
 
 CCoder::~CCoder() {
   m_input = nullptr;
@@ -80,7 +83,7 @@ bool CCoder::EncryptFile(std::FILE* input, const char* outputPath) {
   m_input = nullptr;
   m_cipher.reset();
   ReleaseKeyBuffer();
-  m_cipher = std::make_unique<CEncryptRu>(m_settings.tables);
+  m_cipher = std::make_unique<CEncryptRu>(m_settings.tables, m_draws);
   m_input = input;
 
   CAtomicFile output;

@@ -9,12 +9,16 @@
 #include <string>
 
 class CAtomicFile;
+class CDrawSource;
 
 // Writes encrypted LISP files and recognises files that already are.
 class CCoder {
  public:
   CCoder();
   explicit CCoder(const LoaderSettings& settings);
+  // Per-file keys come from `draws`, which must outlive the coder; the other constructors use
+  // the operating system's random source.
+  CCoder(const LoaderSettings& settings, CDrawSource& draws);
   CCoder(const CCoder&) = delete;
   CCoder& operator=(const CCoder&) = delete;
   virtual ~CCoder();
@@ -45,5 +49,6 @@ class CCoder {
   std::unique_ptr<std::uint8_t[]> m_keyBuffer;
   std::size_t m_keyBufferSize = 0;
   LoaderSettings m_settings;
+  CDrawSource& m_draws;
   std::string m_failure;
 };
