@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -132,6 +134,43 @@ TEST_F(RobustnessTest, LongestFileNamesAreWritten) {
   ASSERT_TRUE(StripClosingLine(result.out));
   EXPECT_EQ(result.out, "Encrypted file: src/" + name + "\n");
   EXPECT_EQ(FilesBelow(m_dir / "out").size(), 2u);
+}
+
+// Below a directory whose path is near the system's limit, names cannot be reached by path at
+// all; the run says so instead of dropping them.
+TEST_F(RobustnessTest, PathsTooLongForTheSystemAreReported) {
+  const std::string name(250, 'd');
+  std::filesystem::create_directory(m_dir / "src");
+  WriteFile(m_dir / "src/a.lsp", "(a)");
+  AgeTree(m_dir / "src");
+  // Built one level at a time through directory descriptors, as no full path reaches the bottom.
+  int fd = ::open((m_dir / "src").c_str(), O_RDONLY | O_DIRECTORY);
+  std::string path = m_dir / "src";
+  std::string unreachable;
+  for (int level = 0; fd >= 0 && level < 20; ++level) {
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    path += "/" + name;
+    if (unreachable.empty() && path.size() >= PATH_MAX) unreachable = path;
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+  }
+  ASSERT_GE(fd, 0);
+  const int file = ::openat(fd, "deep.lsp", O_WRONLY | O_CREAT, 0644);
+  ::close(file);
+  ::close(fd);
+  ASSERT_FALSE(unreachable.empty());
+
+  ToolResult result = RunIn({"-R", "src", "out"});
+  EXPECT_EQ(result.exitCode, 2);
+  ASSERT_TRUE(StripClosingLine(result.out));
+  const std::vector<std::string> lines = Lines(result.out);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+            (std::vector<std::string>{"Encrypted file: " + (m_dir / "src/a.lsp"),
+                                      "[!] Path too long for the system: " + unreachable}));
+  EXPECT_NE(result.err.find("lspencrypt: " + unreachable + ": File name too long\n"), std::string::npos);
+  // rm works through directory descriptors and reaches the bottom, which the fixture cannot.
+  EXPECT_EQ(std::system(("rm -rf '" + (m_dir / "src") + "'").c_str()), 0);
 }
 
 TEST_F(RobustnessTest, TenThousandFilesInOneDirectory) {
