@@ -7,12 +7,21 @@
 #include "log/ConsoleLine.h"
 #include "log/ConsoleLogger.h"
 #include "platform/Platform.h"
+#include "platform/Secrets.h"
 
 #include <cstdlib>
 
 namespace {
 
 void PrintError(const std::string& message) { WriteConsoleLine(stderr, "", wxString::FromUTF8(message.c_str())); }
+
+int StartRun(const BatchOptions& options, const std::string& note) {
+  if (const int code = PrepareDestinationDirectory(options)) return code;
+  if (!note.empty()) PrintError(note);
+  ConsoleLogger logger;
+  RunBatch(options, logger);
+  return RunExitStatus(logger.Counts());
+}
 
 }  // namespace
 
@@ -28,19 +37,23 @@ int Run(const std::vector<wxString>& arguments, const wxString& programName) {
   const ParseResult parsed = ParseCommandLine(arguments, options);
   if (!parsed.startRun) return parsed.exitCode;
 
-  // Read before anything is created, so that a malformed setting leaves nothing behind.
+  // Read before anything is created, so that a malformed setting leaves nothing behind. From
+  // here on the key is in memory: no core file may hold it, and no child process or reader of
+  // the process's environment may see it.
+  KeepMemoryPrivate();
   LoaderSettings settings;
   std::string error;
   std::string note;
-  if (!ReadLoaderSettingsFromEnvironment(settings, error, note)) {
+  const bool read = ReadLoaderSettingsFromEnvironment(settings, error, note);
+  ScrubEnvironmentVariable(kKeySetting);
+  if (!read) {
     PrintError(error);
     return 1;
   }
   SetLoaderSettings(settings);
+  WipeLoaderSettings(settings);
 
-  if (const int code = PrepareDestinationDirectory(options)) return code;
-  if (!note.empty()) PrintError(note);
-  ConsoleLogger logger;
-  RunBatch(options, logger);
-  return RunExitStatus(logger.Counts());
+  const int code = StartRun(options, note);
+  ForgetLoaderSettings();
+  return code;
 }

@@ -6,6 +6,7 @@
 #include "crypto/KeyWords.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
+#include "platform/Secrets.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,11 +25,6 @@ bool WriteUint16(CAtomicFile& output, std::uint16_t value) {
   return output.Write(bytes, sizeof bytes);
 }
 
-// Wipes key material before its memory is given back.
-void Wipe(volatile std::uint8_t* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
-}
-
 }  // namespace
 
 CCoder::CCoder() : CCoder(CurrentLoaderSettings()) {}
@@ -40,11 +36,11 @@ CCoder::CCoder(const LoaderSettings& settings, CDrawSource& draws) : m_settings(
 CCoder::~CCoder() {
   m_input = nullptr;
   ReleaseKeyBuffer();
-  Wipe(m_settings.builtinKey.data(), m_settings.builtinKey.size());
+  WipeLoaderSettings(m_settings);
 }
 
 void CCoder::ReleaseKeyBuffer() {
-  if (m_keyBuffer) Wipe(m_keyBuffer.get(), m_keyBufferSize);
+  if (m_keyBuffer) WipeMemory(m_keyBuffer.get(), m_keyBufferSize);
   m_keyBuffer.reset();
   m_keyBufferSize = 0;
 }
@@ -131,6 +127,6 @@ bool CCoder::WriteKeyBlock(CAtomicFile& output, std::uint16_t /*keyBlockType*/, 
   std::memcpy(m_keyBuffer.get() + half, generated.data(), half);
   m_cipher->SetKey(m_keyBuffer.get());
   const bool written = WriteUint16(output, static_cast<std::uint16_t>(half)) && output.Write(generated.data(), half);
-  Wipe(generated.data(), generated.size());
+  WipeMemory(generated.data(), generated.size());
   return written;
 }

@@ -1,6 +1,7 @@
 #include "coder/LoaderSettings.h"
 
 #include "platform/Platform.h"
+#include "platform/Secrets.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -28,8 +29,7 @@ bool AllHex(const std::string& text) {
 }
 
 void Wipe(std::string& secret) {
-  volatile char* bytes = secret.empty() ? nullptr : &secret[0];
-  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
+  if (!secret.empty()) WipeMemory(&secret[0], secret.size());
   secret.clear();
 }
 
@@ -181,7 +181,6 @@ void SetLoaderSettings(const LoaderSettings& settings) { Current() = settings; }
 
 const LoaderSettings& CurrentLoaderSettings() { return Current(); }
 
-void WipeLoaderSettings(LoaderSettings& settings) {
-  volatile std::uint8_t* bytes = settings.builtinKey.data();
-  for (std::size_t i = 0; i < settings.builtinKey.size(); ++i) bytes[i] = 0;
-}
+void WipeLoaderSettings(LoaderSettings& settings) { WipeMemory(settings.builtinKey.data(), settings.builtinKey.size()); }
+
+void ForgetLoaderSettings() { WipeLoaderSettings(Current()); }

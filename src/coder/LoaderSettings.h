@@ -40,3 +40,5 @@ const LoaderSettings& CurrentLoaderSettings();
 
 // Overwrites the key bytes, for settings that are no longer needed.
 void WipeLoaderSettings(LoaderSettings& settings);
+// Wipes the key of the settings every new coder uses, once no coder will be made any more.
+void ForgetLoaderSettings();

@@ -1,6 +1,7 @@
 #include "crypto/EncryptRu.h"
 
 #include "crypto/ByteOrder.h"
+#include "platform/Secrets.h"
 
 #include <algorithm>
 
@@ -8,6 +9,11 @@ CEncryptRu::CEncryptRu(const SubstitutionTables& tables, CDrawSource& draws) : m
   // Keyed with random material until SetKey replaces it.
   GenerateKeyWords(8, m_key.data(), true, m_draws);
   GenerateKeyWords(2, m_sync.data(), false, m_draws);
+}
+
+CEncryptRu::~CEncryptRu() {
+  WipeMemory(m_key.data(), sizeof m_key);
+  WipeMemory(m_sync.data(), sizeof m_sync);
 }
 
 bool CEncryptRu::SetKey(const std::uint8_t* keyBlock) {

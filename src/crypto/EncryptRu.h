@@ -22,6 +22,8 @@ class CEncryptRu final : public CEncryptInterface {
   static constexpr int kKeyBlockSize = 40;
 
   explicit CEncryptRu(const SubstitutionTables& tables = DefaultTables(), CDrawSource& draws = SystemDrawSource());
+  // The key and the counter do not outlive the object.
+  ~CEncryptRu() override;
 
   int GetAlgorithm() override { return 2; }
   int GetMode() override { return m_mode; }
