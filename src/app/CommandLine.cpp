@@ -2,6 +2,7 @@
 
 #include "app/Usage.h"
 #include "log/ConsoleLine.h"
+#include "log/Messages.h"
 #include "platform/Platform.h"
 
 #include <wx/filefn.h>
@@ -19,7 +20,7 @@ ParseResult Fail(const wxString& message, bool withUsage) {
 ParseResult Continue() { return ParseResult{true, 0}; }
 
 ParseResult ApplyOption(const wxString& argument, BatchOptions& options) {
-  if (argument.length() == 1) return Fail(wxT("Incomplete parameter."), true);
+  if (argument.length() == 1) return Fail(ArgumentMessages::kIncompleteParameter, true);
   if (argument == wxT("--help")) {
     PrintHelp();
     return ParseResult{false, 0};
@@ -37,7 +38,7 @@ ParseResult ApplyOption(const wxString& argument, BatchOptions& options) {
       } else if (value.CmpNoCase(wxT("RU")) == 0) {
         options.algorithm = 2;
       } else {
-        return Fail(wxT("Unknown algorithm: ") + value, false);
+        return Fail(ArgumentMessages::kUnknownAlgorithm + value, false);
       }
       return Continue();
     case wxT('R'):
@@ -61,19 +62,19 @@ ParseResult ApplyOption(const wxString& argument, BatchOptions& options) {
       PrintUsage();
       return ParseResult{false, 1};
     default:
-      return Fail(wxT("Unknown parameter: ") + argument, true);
+      return Fail(ArgumentMessages::kUnknownParameter + argument, true);
   }
 }
 
 ParseResult CheckSingleFile(BatchOptions& options) {
   if (!options.source.FileExists())
-    return Fail(wxT("Cannot find file: ") + options.source.GetLongPath(), false);
+    return Fail(ArgumentMessages::kCannotFindFile + options.source.GetLongPath(), false);
   if (!options.destination.IsOk()) {
     options.destination = options.source;
     options.destination.SetExt(wxT("des"));
   }
   if (options.destination.FileExists() && !options.overwrite)
-    return Fail(wxT("File \"") + options.destination.GetFullPath() + wxT("\" already exists."), false);
+    return Fail(ArgumentMessages::kFileExistsStart + options.destination.GetFullPath() + ArgumentMessages::kFileExistsEnd, false);
   return Continue();
 }
 
@@ -81,7 +82,7 @@ ParseResult CheckDirectory(BatchOptions& options) {
   // A directory source that names no directory can only have been written with a trailing
   // separator; taking it would create an empty destination under a mistyped name.
   if (!wxDirExists(options.source.GetPath(wxPATH_GET_VOLUME)))
-    return Fail(wxT("Cannot find directory: ") + options.source.GetFullPath(), false);
+    return Fail(ArgumentMessages::kCannotFindDirectory + options.source.GetFullPath(), false);
   if (!options.destination.IsOk()) {
     wxFileName absolute = options.source;
     if (NormalizePath(absolute)) {
@@ -111,7 +112,7 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
     }
     // A third path is a mistake, usually a shell pattern that matched more than one file: taking
     // the last one as the destination would overwrite it.
-    if (++plainArguments > 2) return Fail(wxT("Too many arguments: ") + argument, true);
+    if (++plainArguments > 2) return Fail(ArgumentMessages::kTooManyArguments + argument, true);
     if (!options.source.IsOk()) {
       options.source = MakeSourceFileName(argument);
     } else if (IsSingleFileSource(options.source)) {
@@ -120,7 +121,7 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
       options.destination = wxFileName::DirName(argument);
     }
   }
-  if (!options.source.IsOk()) return Fail(wxT("No source path given."), true);
+  if (!options.source.IsOk()) return Fail(ArgumentMessages::kNoSource, true);
   if (options.encryptExtensions.empty()) options.encryptExtensions.push_back(wxT("lsp"));
   return IsSingleFileSource(options.source) ? CheckSingleFile(options) : CheckDirectory(options);
 }
@@ -131,11 +132,11 @@ int PrepareDestinationDirectory(const BatchOptions& options) {
   std::string native;
   const bool representable = ToNativePath(path, native);
   if (representable && wxFileName::Exists(path) && !IsWritableDirectory(native.c_str())) {
-    PrintError(wxT("No directory or not writable: ") + options.destination.GetFullPath());
+    PrintError(ArgumentMessages::kNotWritableDirectory + options.destination.GetFullPath());
     return 1;
   }
   if (!representable || !options.destination.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
-    PrintError(wxT("Cannot make directory: ") + options.destination.GetFullPath());
+    PrintError(ArgumentMessages::kCannotMakeDirectory + options.destination.GetFullPath());
     return 1;
   }
   return 0;

@@ -63,6 +63,24 @@ constexpr wxChar kReasonSameFile[] = wxT("source and destination are the same fi
 
 }  // namespace Messages
 
+// Argument and validation errors, written to standard error before a run starts.
+namespace ArgumentMessages {
+
+constexpr wxChar kIncompleteParameter[] = wxT("Incomplete parameter.");
+constexpr wxChar kUnknownAlgorithm[] = wxT("Unknown algorithm: ");
+constexpr wxChar kUnknownParameter[] = wxT("Unknown parameter: ");
+constexpr wxChar kTooManyArguments[] = wxT("Too many arguments: ");
+constexpr wxChar kNoSource[] = wxT("No source path given.");
+constexpr wxChar kCannotFindFile[] = wxT("Cannot find file: ");
+constexpr wxChar kCannotFindDirectory[] = wxT("Cannot find directory: ");
+// "File \"<path>\" already exists."
+constexpr wxChar kFileExistsStart[] = wxT("File \"");
+constexpr wxChar kFileExistsEnd[] = wxT("\" already exists.");
+constexpr wxChar kNotWritableDirectory[] = wxT("No directory or not writable: ");
+constexpr wxChar kCannotMakeDirectory[] = wxT("Cannot make directory: ");
+
+}  // namespace ArgumentMessages
+
 // The system's reason for an errno value, as text for a reason line; 0 reads as an I/O error.
 wxString SystemReason(int error);
 
