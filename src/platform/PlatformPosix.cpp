@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -49,9 +50,9 @@ bool IsWritableDirectory(const char* path) {
   return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode) && ::access(path, W_OK | X_OK) == 0;
 }
 
-bool GetFileStatus(const char* path, FileStatus& status) {
-  struct stat info;
-  if (::stat(path, &info) != 0) return false;
+namespace {
+
+void FillStatus(const struct stat& info, FileStatus& status) {
   status.identity.device = static_cast<std::uint64_t>(info.st_dev);
   status.identity.inode = static_cast<std::uint64_t>(info.st_ino);
   status.isRegular = S_ISREG(info.st_mode);
@@ -60,7 +61,83 @@ bool GetFileStatus(const char* path, FileStatus& status) {
   status.size = static_cast<std::int64_t>(info.st_size);
   status.modified.seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
   status.modified.nanoseconds = static_cast<std::int32_t>(info.st_mtim.tv_nsec);
+}
+
+// One level; also true when the level exists as a directory, whatever mkdir said about it.
+bool MakeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  const int error = errno;
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  errno = error;
+  return false;
+}
+
+}  // namespace
+
+bool GetFileStatus(const char* path, FileStatus& status) {
+  struct stat info;
+  if (::stat(path, &info) != 0) return false;
+  FillStatus(info, status);
   return true;
+}
+
+bool MakeDirectoryTree(const char* path) {
+  std::string tree(path);
+  while (tree.size() > 1 && tree.back() == '/') tree.pop_back();
+  if (tree.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  // Usually only the last level is missing.
+  if (MakeDirectory(tree)) return true;
+  if (errno != ENOENT) return false;
+  for (std::size_t slash = tree.find('/', 1); slash != std::string::npos; slash = tree.find('/', slash + 1)) {
+    if (tree[slash - 1] != '/' && !MakeDirectory(tree.substr(0, slash))) return false;
+  }
+  return MakeDirectory(tree);
+}
+
+std::FILE* OpenSourceFile(const char* path, FileStatus& opened) {
+  struct stat info;
+  // A first look keeps devices from being opened at all: opening some has effects of its own.
+  if (::stat(path, &info) != 0) return nullptr;
+  const auto refuse = [](const struct stat& what) {
+    if (S_ISREG(what.st_mode)) return false;
+    errno = S_ISDIR(what.st_mode) ? EISDIR : EINVAL;
+    return true;
+  };
+  if (refuse(info)) return nullptr;
+  // Non-blocking, so that a FIFO swapped in after that look cannot block the open; what was
+  // opened is checked below.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || refuse(info) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  // Callers read whole chunks; a stream buffer would only copy them twice.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  FillStatus(info, opened);
+  return file;
+}
+
+bool IsUnchanged(std::FILE* file, const FileStatus& opened) {
+  struct stat info;
+  if (file == nullptr || ::fstat(::fileno(file), &info) != 0) return false;
+  FileStatus now;
+  FillStatus(info, now);
+  return now.size == opened.size && now.modified == opened.modified;
 }
 
 std::string SystemErrorText(int error) { return std::strerror(error); }
@@ -93,6 +170,7 @@ bool FillRandom(std::uint8_t* buffer, std::size_t size) {
   }
   return true;
 }
+
 
 namespace {
 
