@@ -12,6 +12,7 @@
 
 int Run(const std::vector<wxString>& arguments, const wxString& programName) {
   IgnoreBrokenPipe();
+  InstallInterruptCleanup();
   ProgramName = programName;
   if (arguments.empty()) {
     PrintUsage();

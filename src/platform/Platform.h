@@ -1,8 +1,8 @@
 #pragma once
 // Everything that differs between operating systems sits behind these functions: the option
 // prefix, how text reaches the console, native paths, file identity, the random source, safe
-// opening of sources, directory creation and replacing a file in one step. The rest of the tool
-// stays portable.
+// opening of sources, directory creation, cleanup on interruption and replacing a file in one
+// step. The rest of the tool stays portable.
 
 #include <wx/string.h>
 
@@ -28,6 +28,12 @@ bool ToNativePath(const wxString& path, std::string& out);
 
 // A broken pipe on standard output must not end the process; writes then fail instead.
 void IgnoreBrokenPipe();
+
+// When the run is interrupted or asked to end (SIGINT, SIGTERM, SIGHUP on POSIX), removes the
+// named temporary files of unfinished writes, then ends the process by that same signal, so the
+// caller sees the usual status. A signal that is ignored when this is called (a run under nohup)
+// stays ignored. Calling it again changes nothing.
+void InstallInterruptCleanup();
 
 // Creates every missing directory of `path` (permissions limited by the umask). A level that
 // exists as a directory, or a link to one, is fine, also when another process created it a moment

@@ -1,9 +1,7 @@
-#include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
 #include <wx/strconv.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -171,108 +169,3 @@ bool FillRandom(std::uint8_t* buffer, std::size_t size) {
   return true;
 }
 
-
-namespace {
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-long ProcessId() {
-  static const long id = static_cast<long>(::getpid());
-  return id;
-}
-
-
-}  // namespace
-
-CAtomicFile::~CAtomicFile() { Discard(); }
-
-bool CAtomicFile::Open(const char* destination) {
-  Discard();
-  m_destination = destination;
-  // An existing destination that plain opening for writing would refuse (a directory, a file
-  // without write permission) is refused here too; a writable one keeps its permissions.
-  struct stat existing;
-  const bool exists = ::stat(destination, &existing) == 0;
-  if (exists && (S_ISDIR(existing.st_mode) || ::access(destination, W_OK) != 0)) return false;
-  // Not derived from the destination's name, which may already be as long as a name can be.
-  const std::string prefix = DirectoryOf(m_destination) + "/.lspencrypt-" + std::to_string(ProcessId()) + "-";
-  static unsigned long counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    // A leading dot keeps the file out of a directory walk that runs meanwhile. O_EXCL makes
-    // a name that is taken (or a planted link) fail, and the next number is tried.
-    const std::string name = prefix + std::to_string(++counter) + ".tmp";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
-    m_fd = fd;
-    m_temporary = name;
-    m_failed = false;
-    m_buffered = 0;
-    return true;
-  }
-  return false;
-}
-
-bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
-  while (!m_failed && size > 0) {
-    const ssize_t wrote = ::write(m_fd, data, size);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      m_failed = true;
-    } else {
-      data += wrote;
-      size -= static_cast<std::size_t>(wrote);
-    }
-  }
-  return !m_failed;
-}
-
-bool CAtomicFile::Flush() {
-  const std::size_t size = m_buffered;
-  m_buffered = 0;
-  return WriteThrough(m_buffer.data(), size);
-}
-
-bool CAtomicFile::Write(const void* data, std::size_t size) {
-  if (m_fd < 0 || m_failed) return false;
-  const char* bytes = static_cast<const char*>(data);
-  if (m_buffered + size > kBufferSize && !Flush()) return false;
-  if (size >= kBufferSize) return WriteThrough(bytes, size);
-  std::copy(bytes, bytes + size, m_buffer.data() + m_buffered);
-  m_buffered += size;
-  return true;
-}
-
-bool CAtomicFile::Commit() {
-  if (m_fd < 0) return false;
-  const bool flushed = Flush();
-  const bool closed = ::close(m_fd) == 0;
-  m_fd = -1;
-  if (!flushed || !closed || std::rename(m_temporary.c_str(), m_destination.c_str()) != 0) {
-    ::unlink(m_temporary.c_str());
-    m_temporary.clear();
-    return false;
-  }
-  m_temporary.clear();
-  return true;
-}
-
-void CAtomicFile::Discard() {
-  if (m_fd >= 0) {
-    ::close(m_fd);
-    m_fd = -1;
-  }
-  if (!m_temporary.empty()) {
-    ::unlink(m_temporary.c_str());
-    m_temporary.clear();
-  }
-  m_buffered = 0;
-}
