@@ -27,6 +27,7 @@ int StartRun(const BatchOptions& options, const std::string& note) {
 
 int Run(const std::vector<wxString>& arguments, const wxString& programName) {
   IgnoreBrokenPipe();
+  InstallInterruptCleanup();
   RouteLibraryDiagnostics();
   ProgramName = programName;
   if (arguments.empty()) {

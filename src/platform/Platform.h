@@ -1,7 +1,8 @@
 #pragma once
 // Everything that differs between operating systems sits behind these functions: the option
-// prefix, how text reaches the console, native paths, file identity, the random source and
-// replacing a file in one step. The rest of the tool stays portable.
+// prefix, how text reaches the console, native paths, file identity, the random source, safe
+// opening of sources, directory creation, cleanup on interruption and replacing a file in one
+// step. The rest of the tool stays portable.
 
 #include <wx/string.h>
 
@@ -28,6 +29,17 @@ bool ToNativePath(const wxString& path, std::string& out);
 
 // A broken pipe on standard output must not end the process; writes then fail instead.
 void IgnoreBrokenPipe();
+
+// When the run is interrupted or asked to end (SIGINT, SIGTERM, SIGHUP on POSIX), removes the
+// named temporary files of unfinished writes, then ends the process by that same signal, so the
+// caller sees the usual status. A signal that is ignored when this is called (a run under nohup)
+// stays ignored. Calling it again changes nothing.
+void InstallInterruptCleanup();
+
+// Creates every missing directory of `path` (permissions limited by the umask). A level that
+// exists as a directory, or a link to one, is fine, also when another process created it a moment
+// ago. False with errno set otherwise; EEXIST when a level exists but is not a directory.
+bool MakeDirectoryTree(const char* path);
 
 FILE* OpenFile(const char* path, const char* mode);
 bool IsWritableDirectory(const char* path);
@@ -89,6 +101,17 @@ bool NameFromNative(const std::string& native, wxString& name);
 
 // The separator between a directory and a name in native paths.
 constexpr char kNativeSeparator = '/';
+
+// Opens a source for reading, unbuffered, and tells what was opened. Only a regular file is
+// opened: a FIFO, device or socket, which could block forever or never end, fails with EINVAL,
+// a directory with EISDIR, even when the path was swapped for one after an earlier look. Other
+// failures keep the system's errno. Close the result with fclose.
+std::FILE* OpenSourceFile(const char* path, FileStatus& opened);
+
+// True when the open file still has the size and modification time it had when it was opened;
+// false when it changed meanwhile (or cannot be looked at), and what was read from it is not one
+// version of the file.
+bool IsUnchanged(std::FILE* file, const FileStatus& opened);
 
 // The system's text for an errno value, such as "No space left on device".
 std::string SystemErrorText(int error);

@@ -1,12 +1,11 @@
-#include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
 #include <wx/strconv.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -86,9 +85,9 @@ bool IsWritableDirectory(const char* path) {
   return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode) && ::access(path, W_OK | X_OK) == 0;
 }
 
-bool GetFileStatus(const char* path, FileStatus& status) {
-  struct stat info;
-  if (::stat(path, &info) != 0) return false;
+namespace {
+
+void FillStatus(const struct stat& info, FileStatus& status) {
   status.identity.device = static_cast<std::uint64_t>(info.st_dev);
   status.identity.inode = static_cast<std::uint64_t>(info.st_ino);
   status.isRegular = S_ISREG(info.st_mode);
@@ -97,6 +96,24 @@ bool GetFileStatus(const char* path, FileStatus& status) {
   status.size = static_cast<std::int64_t>(info.st_size);
   status.modified.seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
   status.modified.nanoseconds = static_cast<std::int32_t>(info.st_mtim.tv_nsec);
+}
+
+// One level; also true when the level exists as a directory, whatever mkdir said about it.
+bool MakeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  const int error = errno;
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  errno = error;
+  return false;
+}
+
+}  // namespace
+
+bool GetFileStatus(const char* path, FileStatus& status) {
+  struct stat info;
+  if (::stat(path, &info) != 0) return false;
+  FillStatus(info, status);
   return true;
 }
 
@@ -159,6 +176,64 @@ bool NameFromNative(const std::string& native, wxString& name) {
   return false;
 }
 
+bool MakeDirectoryTree(const char* path) {
+  std::string tree(path);
+  while (tree.size() > 1 && tree.back() == '/') tree.pop_back();
+  if (tree.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  // Usually only the last level is missing.
+  if (MakeDirectory(tree)) return true;
+  if (errno != ENOENT) return false;
+  for (std::size_t slash = tree.find('/', 1); slash != std::string::npos; slash = tree.find('/', slash + 1)) {
+    if (tree[slash - 1] != '/' && !MakeDirectory(tree.substr(0, slash))) return false;
+  }
+  return MakeDirectory(tree);
+}
+
+std::FILE* OpenSourceFile(const char* path, FileStatus& opened) {
+  struct stat info;
+  // A first look keeps devices from being opened at all: opening some has effects of its own.
+  if (::stat(path, &info) != 0) return nullptr;
+  const auto refuse = [](const struct stat& what) {
+    if (S_ISREG(what.st_mode)) return false;
+    errno = S_ISDIR(what.st_mode) ? EISDIR : EINVAL;
+    return true;
+  };
+  if (refuse(info)) return nullptr;
+  // Non-blocking, so that a FIFO swapped in after that look cannot block the open; what was
+  // opened is checked below.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || refuse(info) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  // Callers read whole chunks; a stream buffer would only copy them twice.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  FillStatus(info, opened);
+  return file;
+}
+
+bool IsUnchanged(std::FILE* file, const FileStatus& opened) {
+  struct stat info;
+  if (file == nullptr || ::fstat(::fileno(file), &info) != 0) return false;
+  FileStatus now;
+  FillStatus(info, now);
+  return now.size == opened.size && now.modified == opened.modified;
+}
+
 std::string SystemErrorText(int error) { return std::strerror(error); }
 
 FileTime CurrentFileTime() {
@@ -190,121 +265,4 @@ bool FillRandom(std::uint8_t* buffer, std::size_t size) {
   return true;
 }
 
-namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-long ProcessId() {
-  static const long id = static_cast<long>(::getpid());
-  return id;
-}
-
-
-}  // namespace
-
-CAtomicFile::~CAtomicFile() { Discard(); }
-
-bool CAtomicFile::Open(const char* destination) {
-  Discard();
-  m_error = 0;
-  m_destination = destination;
-  // An existing destination that plain opening for writing would refuse (a directory, a file
-  // without write permission) is refused here too; a writable one keeps its permissions.
-  struct stat existing;
-  const bool exists = ::stat(destination, &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) {
-    m_error = EISDIR;
-    return false;
-  }
-  if (exists && ::access(destination, W_OK) != 0) {
-    m_error = errno;
-    return false;
-  }
-  // Not derived from the destination's name, which may already be as long as a name can be.
-  const std::string prefix = DirectoryOf(m_destination) + "/.lspencrypt-" + std::to_string(ProcessId()) + "-";
-  static unsigned long counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    // A leading dot keeps the file out of a directory walk that runs meanwhile. O_EXCL makes
-    // a name that is taken (or a planted link) fail, and the next number is tried.
-    const std::string name = prefix + std::to_string(++counter) + ".tmp";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      m_error = errno;
-      return false;
-    }
-    if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
-    m_fd = fd;
-    m_temporary = name;
-    m_failed = false;
-    m_buffered = 0;
-    return true;
-  }
-  m_error = EEXIST;
-  return false;
-}
-
-bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
-  while (!m_failed && size > 0) {
-    const ssize_t wrote = ::write(m_fd, data, size);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      m_failed = true;
-      m_error = wrote < 0 ? errno : ENOSPC;
-    } else {
-      data += wrote;
-      size -= static_cast<std::size_t>(wrote);
-    }
-  }
-  return !m_failed;
-}
-
-bool CAtomicFile::Flush() {
-  const std::size_t size = m_buffered;
-  m_buffered = 0;
-  return WriteThrough(m_buffer.data(), size);
-}
-
-bool CAtomicFile::Write(const void* data, std::size_t size) {
-  if (m_fd < 0 || m_failed) return false;
-  const char* bytes = static_cast<const char*>(data);
-  if (m_buffered + size > kBufferSize && !Flush()) return false;
-  if (size >= kBufferSize) return WriteThrough(bytes, size);
-  std::copy(bytes, bytes + size, m_buffer.data() + m_buffered);
-  m_buffered += size;
-  return true;
-}
-
-bool CAtomicFile::Commit() {
-  if (m_fd < 0) return false;
-  const bool flushed = Flush();
-  const bool closed = ::close(m_fd) == 0;
-  if (!closed && m_error == 0) m_error = errno;
-  m_fd = -1;
-  const bool renamed = flushed && closed && std::rename(m_temporary.c_str(), m_destination.c_str()) == 0;
-  if (flushed && closed && !renamed) m_error = errno;
-  if (!renamed) {
-    ::unlink(m_temporary.c_str());
-    m_temporary.clear();
-    return false;
-  }
-  m_temporary.clear();
-  return true;
-}
-
-void CAtomicFile::Discard() {
-  if (m_fd >= 0) {
-    ::close(m_fd);
-    m_fd = -1;
-  }
-  if (!m_temporary.empty()) {
-    ::unlink(m_temporary.c_str());
-    m_temporary.clear();
-  }
-  m_buffered = 0;
-}

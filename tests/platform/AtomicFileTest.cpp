@@ -1,0 +1,219 @@
+#include "platform/AtomicFile.h"
+#include "platform/Platform.h"
+
+#include "support/Files.h"
+#include "support/Process.h"
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Umask {
+  explicit Umask(mode_t mask) : previous(::umask(mask)) {}
+  ~Umask() { ::umask(previous); }
+  mode_t previous;
+};
+
+OutputPolicy Policy(bool allowUnnamed, bool replaceExisting = true, std::uint32_t sourcePermissions = 0666) {
+  OutputPolicy policy;
+  policy.allowUnnamed = allowUnnamed;
+  policy.replaceExisting = replaceExisting;
+  policy.sourcePermissions = sourcePermissions;
+  return policy;
+}
+
+bool WriteWhole(const std::string& destination, const std::string& contents, const OutputPolicy& policy) {
+  CAtomicFile file;
+  return file.Open(destination.c_str(), policy) && file.Write(contents.data(), contents.size()) && file.Commit();
+}
+
+struct stat Look(const std::string& path) {
+  struct stat info = {};
+  ::lstat(path.c_str(), &info);
+  return info;
+}
+
+bool DirectoryTakesUnnamedFiles(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+class AtomicFileTest : public testing::Test {
+ protected:
+  ScopedTempDir m_dir;
+  const std::string m_out = m_dir / "out.lsp";
+};
+
+TEST_F(AtomicFileTest, PermissionsComeFromTheSourceOrTheReplacedFile) {
+  struct Case {
+    mode_t existing;  // 0: no destination yet
+    std::uint32_t source;
+    mode_t umask;
+    mode_t expected;
+  } const cases[] = {
+      {0, 0600, 022, 0600},  {0, 0755, 022, 0755},     {0, 04755, 022, 0755},   {0, 0755, 077, 0700},
+      {0, 0666, 027, 0640},  {0640, 0755, 077, 0640}, {04755, 0600, 022, 0755}, {02770, 0644, 022, 0770},
+  };
+  for (const bool unnamed : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "unnamed " << unnamed << " existing " << std::oct << c.existing << " source "
+                                      << c.source << " umask " << c.umask);
+      ::unlink(m_out.c_str());
+      if (c.existing != 0) {
+        WriteFile(m_out, "old");
+        ::chmod(m_out.c_str(), c.existing);
+      }
+      Umask mask(c.umask);
+      ASSERT_TRUE(WriteWhole(m_out, "new", Policy(unnamed, true, c.source)));
+      EXPECT_EQ(Look(m_out).st_mode & 07777, c.expected);
+      EXPECT_EQ(ReadFile(m_out), "new");
+    }
+  }
+}
+
+TEST_F(AtomicFileTest, ReplacingKeepsOwnerAndGroup) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a file to another user";
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed);
+    WriteFile(m_out, "old");
+    ASSERT_EQ(::chown(m_out.c_str(), 65534, 65534), 0);
+    ::chmod(m_out.c_str(), 0640);
+    ASSERT_TRUE(WriteWhole(m_out, "new", Policy(unnamed)));
+    const struct stat info = Look(m_out);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+  }
+}
+
+TEST_F(AtomicFileTest, LinkedDestinationIsReplacedAndTheOtherNameKeepsItsBytes) {
+  struct Case {
+    bool symbolic;
+    mode_t expected;  // a link counts as new; a hard link is the replaced file itself
+  } const cases[] = {{true, 0640}, {false, 0600}};
+  Umask mask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbolic ? "symbolic" : "hard");
+    ::unlink(m_out.c_str());
+    WriteFile(m_dir / "target", "theirs");
+    ::chmod((m_dir / "target").c_str(), 0600);
+    ASSERT_EQ(c.symbolic ? ::symlink("target", m_out.c_str()) : ::link((m_dir / "target").c_str(), m_out.c_str()), 0);
+    ASSERT_TRUE(WriteWhole(m_out, "new", Policy(true, true, 0640)));
+    EXPECT_TRUE(S_ISREG(Look(m_out).st_mode));
+    EXPECT_EQ(Look(m_out).st_mode & 07777, c.expected);
+    EXPECT_EQ(ReadFile(m_out), "new");
+    EXPECT_EQ(ReadFile(m_dir / "target"), "theirs");
+    EXPECT_EQ(Look(m_dir / "target").st_mode & 07777, 0600u);
+  }
+}
+
+TEST_F(AtomicFileTest, OpenRefusalsTellWhy) {
+  ::mkdir((m_dir / "folder").c_str(), 0777);
+  WriteFile(m_out, "old");
+  struct Case {
+    std::string destination;
+    bool replaceExisting;
+    int error;
+  } const cases[] = {
+      {m_dir / "folder", true, EISDIR},
+      {m_dir / "missing/", true, EISDIR},
+      {m_dir / "missing/out.lsp", true, ENOENT},
+      {m_out, false, EEXIST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    CAtomicFile file;
+    EXPECT_FALSE(file.Open(c.destination.c_str(), Policy(true, c.replaceExisting)));
+    EXPECT_EQ(file.Error(), c.error);
+  }
+  EXPECT_EQ(DirectoryEntries(m_dir.Path()), (std::vector<std::string>{"folder", "out.lsp"}));
+  EXPECT_EQ(ReadFile(m_out), "old");
+}
+
+TEST_F(AtomicFileTest, DestinationAppearingBeforeCommitIsNeverReplaced) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed);
+    ::unlink(m_out.c_str());
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(m_out.c_str(), Policy(unnamed, false)));
+    ASSERT_TRUE(file.Write("ours", 4));
+    WriteFile(m_out, "theirs");
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.Error(), EEXIST);
+    EXPECT_EQ(ReadFile(m_out), "theirs");
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"out.lsp"});
+  }
+}
+
+TEST_F(AtomicFileTest, UnnamedFileHasNoEntryUntilCommit) {
+  if (!DirectoryTakesUnnamedFiles(m_dir.Path())) GTEST_SKIP() << "this file system has no unnamed files";
+  const std::string contents = BinaryContent(100000);
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing);
+    ::unlink(m_out.c_str());
+    if (existing) WriteFile(m_out, "old");
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(m_out.c_str()));
+    ASSERT_TRUE(file.Write(contents.data(), contents.size()));
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), existing ? std::vector<std::string>{"out.lsp"} : std::vector<std::string>{});
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"out.lsp"});
+    EXPECT_TRUE(ReadFile(m_out) == contents);
+  }
+}
+
+TEST_F(AtomicFileTest, NamedTemporaryFileIsRemovedByDiscard) {
+  WriteFile(m_out, "old");
+  CAtomicFile file;
+  ASSERT_TRUE(file.Open(m_out.c_str(), Policy(false)));
+  ASSERT_TRUE(file.Write("new", 3));
+  const std::vector<std::string> writing = DirectoryEntries(m_dir.Path());
+  ASSERT_EQ(writing.size(), 2u);
+  EXPECT_EQ(writing[0].rfind(".lspencrypt-", 0), 0u);
+  file.Discard();
+  EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"out.lsp"});
+  EXPECT_EQ(ReadFile(m_out), "old");
+  EXPECT_FALSE(file.Commit());
+}
+
+// Ends the child by `signal` while two named temporary files exist: one replacing a file, one new.
+[[noreturn]] void InterruptedWrites(const std::string& directory, int signal) {
+  for (const int each : {SIGINT, SIGTERM, SIGHUP}) std::signal(each, SIG_DFL);
+  InstallInterruptCleanup();
+  CAtomicFile replacing;
+  CAtomicFile fresh;
+  const std::string contents = BinaryContent(64 * 1024);
+  if (!replacing.Open((directory + "/old.lsp").c_str(), Policy(false)) ||
+      !fresh.Open((directory + "/new.lsp").c_str(), Policy(false)) ||
+      !replacing.Write(contents.data(), contents.size()) || !fresh.Write(contents.data(), contents.size()) ||
+      DirectoryEntries(directory).size() != 3)
+    ::_exit(3);
+  ::raise(signal);
+  ::_exit(4);
+}
+
+TEST_F(AtomicFileTest, InterruptionRemovesNamedTemporaryFiles) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    WriteFile(m_dir / "old.lsp", "old");
+    const pid_t child = ::fork();
+    if (child == 0) InterruptedWrites(m_dir.Path(), signal);
+    int status = 0;
+    ASSERT_TRUE(WaitForChild(child, status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"old.lsp"});
+    EXPECT_EQ(ReadFile(m_dir / "old.lsp"), "old");
+  }
+}
+
+}  // namespace

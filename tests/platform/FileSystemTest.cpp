@@ -1,0 +1,143 @@
+#include "platform/Platform.h"
+
+#include "support/Files.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class FileSystemTest : public testing::Test {
+ protected:
+  ScopedTempDir m_dir;
+};
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+TEST_F(FileSystemTest, MakeDirectoryTreeCreatesWhatIsMissing) {
+  WriteFile(m_dir / "file", "x");
+  ::mkdir((m_dir / "real").c_str(), 0777);
+  ::symlink("real", (m_dir / "link").c_str());
+  struct Case {
+    std::string path;
+    bool made;
+    int error;
+  } const cases[] = {
+      {m_dir / "a/b/c", true, 0},
+      {m_dir / "a/b/c", true, 0},
+      {m_dir / "a//b/d/", true, 0},
+      {m_dir / "link/e/f", true, 0},
+      {m_dir / "file", false, EEXIST},
+      {m_dir / "file/g", false, ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    errno = 0;
+    EXPECT_EQ(MakeDirectoryTree(c.path.c_str()), c.made);
+    if (c.made) {
+      EXPECT_TRUE(IsDirectory(c.path));
+    } else {
+      EXPECT_EQ(errno, c.error);
+    }
+  }
+}
+
+TEST_F(FileSystemTest, MakeDirectoryTreeSucceedsWhenAnotherThreadCreatesTheSameLevels) {
+  constexpr int kRounds = 300;
+  std::atomic<int> failures{0};
+  const auto create = [&] {
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string path = m_dir / (std::to_string(round) + "/one/two/three/four");
+      if (!MakeDirectoryTree(path.c_str())) ++failures;
+    }
+  };
+  std::thread first(create);
+  std::thread second(create);
+  first.join();
+  second.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_TRUE(IsDirectory(m_dir / (std::to_string(kRounds - 1) + "/one/two/three/four")));
+}
+
+// In a child, so that an open that blocks is killed instead of hanging the tests.
+TEST_F(FileSystemTest, OpenSourceFileRefusesWhatIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0666), 0);
+  struct Case {
+    std::string path;
+    int error;
+  } const cases[] = {
+      {m_dir / "fifo", EINVAL},
+      {"/dev/zero", EINVAL},
+      {m_dir.Path(), EISDIR},
+      {m_dir / "missing", ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      FileStatus opened;
+      errno = 0;
+      ::_exit(OpenSourceFile(c.path.c_str(), opened) == nullptr ? errno : 255);
+    }
+    int status = 0;
+    ASSERT_TRUE(WaitForChild(child, status, 30)) << "the open did not return";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.error) << SystemErrorText(WEXITSTATUS(status));
+  }
+  EXPECT_EQ(SystemErrorText(EINVAL), "Invalid argument");
+}
+
+TEST_F(FileSystemTest, OpenSourceFileReadsARegularFileAndSeesChanges) {
+  const std::string path = m_dir / "a.lsp";
+  struct Case {
+    const char* change;
+    void (*apply)(const std::string& path);
+  } const cases[] = {
+      {"truncated", [](const std::string& p) { EXPECT_EQ(::truncate(p.c_str(), 2), 0); }},
+      {"appended",
+       [](const std::string& p) {
+         const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND);
+         EXPECT_EQ(::write(fd, "x", 1), 1);
+         ::close(fd);
+       }},
+      {"same size, time one nanosecond on",
+       [](const std::string& p) {
+         struct stat info;
+         ::stat(p.c_str(), &info);
+         struct timespec times[2] = {info.st_atim, info.st_mtim};
+         times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+         EXPECT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    WriteFile(path, "(defun c:x () 1)");
+    FileStatus opened;
+    std::FILE* file = OpenSourceFile(path.c_str(), opened);
+    ASSERT_NE(file, nullptr);
+    FileStatus looked;
+    ASSERT_TRUE(GetFileStatus(path.c_str(), looked));
+    EXPECT_TRUE(opened.isRegular);
+    EXPECT_EQ(opened.size, 16);
+    EXPECT_TRUE(opened.modified == looked.modified);
+    char buffer[64];
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, file), 16u);
+    EXPECT_TRUE(IsUnchanged(file, opened));
+    c.apply(path);
+    EXPECT_FALSE(IsUnchanged(file, opened));
+    std::fclose(file);
+  }
+}
+
+}  // namespace
