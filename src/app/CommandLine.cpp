@@ -135,7 +135,8 @@ int PrepareDestinationDirectory(const BatchOptions& options) {
     PrintError(ArgumentMessages::kNotWritableDirectory + options.destination.GetFullPath());
     return 1;
   }
-  if (!representable || !options.destination.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
+  // Another run may create it at the same moment, which is as good.
+  if (!representable || !MakeDirectoryTree(native.c_str())) {
     PrintError(ArgumentMessages::kCannotMakeDirectory + options.destination.GetFullPath());
     return 1;
   }

@@ -4,8 +4,6 @@
 #include "coder/Coder.h"
 #include "platform/Platform.h"
 
-#include <wx/filefn.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -25,13 +23,14 @@ void ProcessFileEntry(const BatchOptions& options, Logger& logger, const wxFileN
   const bool encrypt = HasListedExtension(source, options.encryptExtensions);
   if (!encrypt && !HasListedExtension(source, options.copyExtensions)) return;
   if (!CheckOverwrite(options, destination, logger)) return;
-  // A failure to create it shows in the write that follows.
-  const wxString directory = destination.GetPath(wxPATH_GET_VOLUME);
-  if (!wxDirExists(directory)) wxFileName::Mkdir(directory, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  // A failure to create it shows in the write that follows. Another run may create it at the
+  // same moment, which is as good.
+  std::string directory;
+  if (ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), directory)) MakeDirectoryTree(directory.c_str());
   if (encrypt) {
-    EncryptOneFile(logger, source.GetFullPath(), destination.GetFullPath());
+    EncryptOneFile(logger, source.GetFullPath(), destination.GetFullPath(), options.overwrite);
   } else {
-    CopyOneFile(source, destination, logger);
+    CopyOneFile(source, destination, logger, options.overwrite);
   }
 }
 
@@ -53,7 +52,8 @@ bool CheckOverwrite(const BatchOptions& options, const wxFileName& destination, 
   return false;
 }
 
-void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& destinationPath) {
+void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& destinationPath,
+                    bool replaceExisting) {
   std::string source;
   std::string destination;
   if (!ToNativePath(sourcePath, source)) {
@@ -65,27 +65,36 @@ void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& 
     logger.Report(Messages::kSameFile, sourcePath, Messages::kReasonSameFile);
     return;
   }
-  // Opened once, without a stream buffer: the signature test reads 31 bytes, then the
+  // Opened once, and only if it is a regular file: the signature test reads 31 bytes, then the
   // encryption reads whole chunks from the start.
-  std::FILE* input = OpenFile(source.c_str(), "rb");
+  FileStatus opened;
+  std::FILE* input = OpenSourceFile(source.c_str(), opened);
   if (input == nullptr) {
-    logger.Report(Messages::kCannotOpenForReading, sourcePath, SystemReason(errno));
+    logger.Report(Messages::kCannotOpenForReading, sourcePath,
+                  errno == EINVAL ? wxString(Messages::kReasonNotRegular) : SystemReason(errno));
     return;
   }
-  std::setvbuf(input, nullptr, _IONBF, 0);
   if (CCoder::HasSignature(input)) {
     std::fclose(input);
     logger.Report(Messages::kAlreadyEncrypted, sourcePath);
-    CopyOneFile(wxFileName(sourcePath), wxFileName(destinationPath), logger);
+    CopyOneFile(wxFileName(sourcePath), wxFileName(destinationPath), logger, replaceExisting);
     return;
   }
+  OutputPolicy policy;
+  policy.replaceExisting = replaceExisting;
+  policy.sourcePermissions = opened.permissions;
   CCoder coder;
   if (!named) {
     logger.Report(Messages::kCouldNotEncrypt, sourcePath, SystemReason(EILSEQ));
   } else if (std::fseek(input, 0, SEEK_SET) != 0) {
     logger.Report(Messages::kCouldNotEncrypt, sourcePath, SystemReason(errno));
-  } else if (coder.EncryptFile(input, destination.c_str())) {
+  } else if (coder.EncryptFile(input, destination.c_str(), policy, &opened)) {
     logger.Report(Messages::kEncrypted, sourcePath);
+  } else if (coder.FailureError() == EEXIST && !replaceExisting) {
+    // Another run wrote it since it was checked.
+    logger.Report(Messages::kWillNotProcess, destinationPath);
+  } else if (coder.SourceChanged()) {
+    logger.Report(Messages::kCouldNotEncrypt, sourcePath, Messages::kReasonChangedWhileRead);
   } else {
     logger.Report(Messages::kCouldNotEncrypt, sourcePath, wxString::FromUTF8(coder.FailureReason().c_str()));
   }

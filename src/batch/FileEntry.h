@@ -19,5 +19,8 @@ bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& ext
 // True when the destination may be written; reports an existing destination either way.
 bool CheckOverwrite(const BatchOptions& options, const wxFileName& destination, Logger& logger);
 
-// Encrypts the source into the destination, or copies it when it is already encrypted.
-void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& destinationPath);
+// Encrypts the source into the destination, or copies it when it is already encrypted. Without
+// `replaceExisting` a destination that appears after the check is left alone and reported as
+// existing.
+void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& destinationPath,
+                    bool replaceExisting = true);

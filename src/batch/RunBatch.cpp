@@ -45,7 +45,7 @@ void RunBatch(const BatchOptions& options, Logger& logger) {
   const auto started = std::chrono::steady_clock::now();
   if (IsSingleFileSource(options.source)) {
     if (CheckOverwrite(options, options.destination, logger))
-      EncryptOneFile(logger, options.source.GetFullPath(), options.destination.GetFullPath());
+      EncryptOneFile(logger, options.source.GetFullPath(), options.destination.GetFullPath(), options.overwrite);
   } else {
     WalkDirectory(options, logger, runStart);
   }

@@ -69,13 +69,17 @@ bool CCoder::GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::u
 }
 
 bool CCoder::Fail(int error) {
-  m_failure = SystemErrorText(error);
+  m_error = error != 0 ? error : EIO;
+  m_failure = SystemErrorText(m_error);
   return false;
 }
 
-bool CCoder::EncryptFile(std::FILE* input, const char* outputPath) {
+bool CCoder::EncryptFile(std::FILE* input, const char* outputPath, const OutputPolicy& policy,
+                         const FileStatus* opened) {
   if (input == nullptr || outputPath == nullptr) return Fail(EINVAL);
   m_failure.clear();
+  m_error = 0;
+  m_sourceChanged = false;
   m_input = nullptr;
   m_cipher.reset();
   ReleaseKeyBuffer();
@@ -83,8 +87,8 @@ bool CCoder::EncryptFile(std::FILE* input, const char* outputPath) {
   m_input = input;
 
   CAtomicFile output;
-  if (!output.Open(outputPath)) return Fail(output.Error());
-  if (!WriteHeader(output)) return Fail(output.Error() != 0 ? output.Error() : EIO);
+  if (!output.Open(outputPath, policy)) return Fail(output.Error());
+  if (!WriteHeader(output)) return Fail(output.Error());
 
   std::uint8_t chunk[kChunkSize];
   bool first = true;
@@ -92,12 +96,16 @@ bool CCoder::EncryptFile(std::FILE* input, const char* outputPath) {
     errno = 0;
     const std::size_t got = std::fread(chunk, 1, sizeof chunk, m_input);
     // A read error is a failure, never the end of the source.
-    if (std::ferror(m_input)) return Fail(errno != 0 ? errno : EIO);
+    if (std::ferror(m_input)) return Fail(errno);
     if (got == 0) break;
     m_cipher->EncryptBuffer(chunk, got, first);
     first = false;
     if (!output.Write(chunk, got)) return Fail(output.Error());
     if (std::feof(m_input)) break;
+  }
+  if (opened != nullptr && !IsUnchanged(m_input, *opened)) {
+    m_sourceChanged = true;
+    return false;
   }
   return output.Commit() || Fail(output.Error());
 }

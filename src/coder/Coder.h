@@ -2,6 +2,8 @@
 
 #include "coder/LoaderSettings.h"
 #include "crypto/EncryptInterface.h"
+#include "platform/AtomicFile.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,10 +32,17 @@ class CCoder {
 
   // Encrypts the whole of `input` (opened for binary reading by the caller, who also closes
   // it) into `outputPath`. The destination is replaced only when every read, write and the
-  // close succeeded; otherwise it stays as it was and the result is false.
-  bool EncryptFile(std::FILE* input, const char* outputPath);
-  // Why the last EncryptFile failed, as the system says it ("No space left on device").
+  // close succeeded; otherwise it stays as it was and the result is false. `policy` says whether
+  // an existing destination may be replaced and which permissions a new one gets. With
+  // `opened`, what the source was when it was opened, a source that changed while it was read
+  // fails too: the output would be no version of the file.
+  bool EncryptFile(std::FILE* input, const char* outputPath, const OutputPolicy& policy = OutputPolicy(),
+                   const FileStatus* opened = nullptr);
+  // Why the last EncryptFile failed: the system's text ("No space left on device") and error
+  // number, or that the source changed while it was read (then there is no error number).
   const std::string& FailureReason() const { return m_failure; }
+  int FailureError() const { return m_error; }
+  bool SourceChanged() const { return m_sourceChanged; }
 
   // Length 40 for algorithm 2, 0 otherwise; the key only for key index 0.
   virtual bool GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::uint16_t& length, std::uint8_t* key);
@@ -51,4 +60,6 @@ class CCoder {
   LoaderSettings m_settings;
   CDrawSource& m_draws;
   std::string m_failure;
+  int m_error = 0;
+  bool m_sourceChanged = false;
 };

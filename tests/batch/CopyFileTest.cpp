@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +46,7 @@ TEST_F(CopyFileTest, ReportsOneLineForEachFailure) {
   WriteFile(m_dir / "in.bin", "data");
   std::filesystem::create_directory(m_dir / "dir");
   ::symlink("in.bin", (m_dir / "link.bin").c_str());
+  ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0666), 0);
   struct Case {
     std::string from;
     std::string to;
@@ -59,7 +61,9 @@ TEST_F(CopyFileTest, ReportsOneLineForEachFailure) {
        "source and destination are the same file"},
       {m_dir / "in.bin", m_dir / "link.bin", "[!] Source and destination are the same file: " + (m_dir / "in.bin"),
        "source and destination are the same file"},
-      {m_dir / "dir", m_dir / "out", "[!] Cannot copy file: " + (m_dir / "dir"), "Is a directory"},
+      {m_dir / "dir", m_dir / "out", "[!] Cannot open file: " + (m_dir / "dir"), "Is a directory"},
+      // Never opened for reading: it would block the run.
+      {m_dir / "fifo", m_dir / "out", "[!] Cannot open file: " + (m_dir / "fifo"), "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

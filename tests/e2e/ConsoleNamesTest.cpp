@@ -77,21 +77,16 @@ TEST(ConsoleNames, EveryEventIsOneLineWithItsControlsEscaped) {
   }
 }
 
-TEST(ConsoleNames, ArgumentErrorsAndLibraryDiagnosticsAreEscapedToo) {
+TEST(ConsoleNames, ArgumentErrorsAreEscapedToo) {
   ScopedTempDir dir;
   ToolResult result = RunTool({"no\nsuch\x1b[0m.lsp"}, dir.Path());
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "Cannot find file: no\\x0asuch\\x1b[0m.lsp\n");
-  // A file in the way of the destination: the library reports it too, in its own words.
   std::filesystem::create_directory(dir / "src");
   WriteFile(dir / "in\nthe\x1bway", "x");
   result = RunTool({"src", "in\nthe\x1bway/below"}, dir.Path());
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_FALSE(HasRawControl(result.err));
-  const std::vector<std::string> lines = Lines(result.err);
-  ASSERT_EQ(lines.size(), 2u) << result.err;
-  EXPECT_NE(lines[0].find("in\\x0athe\\x1bway"), std::string::npos) << lines[0];
-  EXPECT_EQ(lines[1], "Cannot make directory: in\\x0athe\\x1bway/below/");
+  EXPECT_EQ(result.err, "Cannot make directory: in\\x0athe\\x1bway/below/\n");
 }
 
 }  // namespace
