@@ -10,3 +10,13 @@ bool WaitForChild(pid_t child, int& status, int timeoutSeconds = 60);
 
 // Names in a directory, sorted, without "." and "..".
 std::vector<std::string> DirectoryEntries(const std::string& directory);
+
+// Starts the built lspencrypt in `workingDirectory` with the signals a test runner may ignore or
+// block back at their defaults. Standard output and error go to the given files (or nowhere).
+pid_t StartTool(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                const std::string& outPath = "", const std::string& errPath = "");
+
+// Waits until the tool has written a megabyte into a file in `directory` (as /proc shows open
+// files: links resolved). False when it ended first (`status` then holds its status) or never
+// started writing within a minute (it is then killed).
+bool WaitUntilWritingInto(pid_t process, const std::string& directory, int& status);
