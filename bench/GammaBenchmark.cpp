@@ -37,7 +37,8 @@ void CountBytes(benchmark::State& state) {
 // The bulk operation the file writer uses, with or without the vector path.
 void RunGamma(benchmark::State& state, bool allowVector) {
   for (auto _ : state) {
-    CEncryptRu cipher;
+    CSystemDrawSource draws;
+    CEncryptRu cipher(DefaultTables(), draws);
     cipher.AllowVectorPath(allowVector);
     cipher.SetKey(BenchKey());
     cipher.EncryptBuffer(Buffer().data(), Buffer().size(), true);
@@ -52,7 +53,8 @@ void BM_GammaEncryptRuPortable(benchmark::State& state) { RunGamma(state, false)
 
 void BM_GammaEncryptRuByBlock(benchmark::State& state) {
   for (auto _ : state) {
-    CEncryptRu cipher;
+    CSystemDrawSource draws;
+    CEncryptRu cipher(DefaultTables(), draws);
     cipher.SetKey(BenchKey());
     std::uint8_t* data = Buffer().data();
     for (std::size_t offset = 0; offset < kBufferSize; offset += 8) cipher.EncryptBlock(data + offset, offset == 0);

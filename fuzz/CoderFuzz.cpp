@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(std::ftell(input) <= static_cast<long>(FileFormat::kSignatureSize));
 
   std::rewind(input);
-  CCoder coder(settings);
+  static CSystemDrawSource draws;
+  CCoder coder(settings, draws);
   FUZZ_CHECK(coder.EncryptFile(input, output.c_str()));
   std::fclose(input);
 

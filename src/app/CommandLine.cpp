@@ -11,18 +11,22 @@ namespace {
 
 void PrintError(const wxString& message) { WriteConsoleLine(stderr, "", message); }
 
-ParseResult Fail(const wxString& message, bool withUsage) {
+// The largest number of worker threads -J takes; more gains nothing on any machine.
+constexpr long kMaxWorkers = 256;
+
+ParseResult Fail(const wxString& message, const wxString* usageProgramName) {
   PrintError(message);
-  if (withUsage) PrintUsage();
+  if (usageProgramName != nullptr) PrintUsage(*usageProgramName);
   return ParseResult{false, 1};
 }
 
 ParseResult Continue() { return ParseResult{true, 0}; }
 
-ParseResult ApplyOption(const wxString& argument, BatchOptions& options) {
-  if (argument.length() == 1) return Fail(ArgumentMessages::kIncompleteParameter, true);
+ParseResult ApplyOption(const wxString& argument, BatchOptions& options, const wxString& programName) {
+  const wxString* withUsage = &programName;
+  if (argument.length() == 1) return Fail(ArgumentMessages::kIncompleteParameter, withUsage);
   if (argument == wxT("--help")) {
-    PrintHelp();
+    PrintHelp(programName);
     return ParseResult{false, 0};
   }
   if (argument == wxT("--version")) {
@@ -38,7 +42,7 @@ ParseResult ApplyOption(const wxString& argument, BatchOptions& options) {
       } else if (value.CmpNoCase(wxT("RU")) == 0) {
         options.algorithm = 2;
       } else {
-        return Fail(ArgumentMessages::kUnknownAlgorithm + value, false);
+        return Fail(ArgumentMessages::kUnknownAlgorithm + value, nullptr);
       }
       return Continue();
     case wxT('R'):
@@ -49,6 +53,22 @@ ParseResult ApplyOption(const wxString& argument, BatchOptions& options) {
     case wxT('o'):
       options.overwrite = true;
       return Continue();
+    case wxT('U'):
+    case wxT('u'):
+      options.update = true;
+      return Continue();
+    case wxT('N'):
+    case wxT('n'):
+      options.dryRun = true;
+      return Continue();
+    case wxT('J'):
+    case wxT('j'): {
+      long workers = 0;
+      if (!value.ToLong(&workers) || workers < 1 || workers > kMaxWorkers || value.find_first_not_of(wxT("0123456789")) != wxString::npos)
+        return Fail(ArgumentMessages::kInvalidWorkers + value, nullptr);
+      options.workers = static_cast<int>(workers);
+      return Continue();
+    }
     case wxT('X'):
     case wxT('x'):
       SplitExtensionList(options.encryptExtensions, value);
@@ -59,22 +79,24 @@ ParseResult ApplyOption(const wxString& argument, BatchOptions& options) {
       return Continue();
     case wxT('H'):
     case wxT('h'):
-      PrintUsage();
+      PrintUsage(programName);
       return ParseResult{false, 1};
     default:
-      return Fail(ArgumentMessages::kUnknownParameter + argument, true);
+      return Fail(ArgumentMessages::kUnknownParameter + argument, withUsage);
   }
 }
 
 ParseResult CheckSingleFile(BatchOptions& options) {
   if (!options.source.FileExists())
-    return Fail(ArgumentMessages::kCannotFindFile + options.source.GetLongPath(), false);
+    return Fail(ArgumentMessages::kCannotFindFile + options.source.GetLongPath(), nullptr);
   if (!options.destination.IsOk()) {
     options.destination = options.source;
     options.destination.SetExt(wxT("des"));
   }
-  if (options.destination.FileExists() && !options.overwrite)
-    return Fail(ArgumentMessages::kFileExistsStart + options.destination.GetFullPath() + ArgumentMessages::kFileExistsEnd, false);
+  // With -U the run decides whether the existing destination is up to date.
+  if (options.destination.FileExists() && !options.overwrite && !options.update)
+    return Fail(ArgumentMessages::kFileExistsStart + options.destination.GetFullPath() + ArgumentMessages::kFileExistsEnd,
+                nullptr);
   return Continue();
 }
 
@@ -82,7 +104,7 @@ ParseResult CheckDirectory(BatchOptions& options) {
   // A directory source that names no directory can only have been written with a trailing
   // separator; taking it would create an empty destination under a mistyped name.
   if (!wxDirExists(options.source.GetPath(wxPATH_GET_VOLUME)))
-    return Fail(ArgumentMessages::kCannotFindDirectory + options.source.GetFullPath(), false);
+    return Fail(ArgumentMessages::kCannotFindDirectory + options.source.GetFullPath(), nullptr);
   if (!options.destination.IsOk()) {
     wxFileName absolute = options.source;
     if (NormalizePath(absolute)) {
@@ -97,7 +119,8 @@ ParseResult CheckDirectory(BatchOptions& options) {
 
 }  // namespace
 
-ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOptions& options) {
+ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOptions& options,
+                             const wxString& programName) {
   int plainArguments = 0;
   bool optionsEnded = false;
   for (const wxString& argument : arguments) {
@@ -106,13 +129,13 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
       continue;
     }
     if (!optionsEnded && !argument.empty() && IsOptionPrefix(argument[0])) {
-      const ParseResult result = ApplyOption(argument, options);
+      const ParseResult result = ApplyOption(argument, options, programName);
       if (!result.startRun) return result;
       continue;
     }
     // A third path is a mistake, usually a shell pattern that matched more than one file: taking
     // the last one as the destination would overwrite it.
-    if (++plainArguments > 2) return Fail(ArgumentMessages::kTooManyArguments + argument, true);
+    if (++plainArguments > 2) return Fail(ArgumentMessages::kTooManyArguments + argument, &programName);
     if (!options.source.IsOk()) {
       options.source = MakeSourceFileName(argument);
     } else if (IsSingleFileSource(options.source)) {
@@ -121,7 +144,7 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
       options.destination = wxFileName::DirName(argument);
     }
   }
-  if (!options.source.IsOk()) return Fail(ArgumentMessages::kNoSource, true);
+  if (!options.source.IsOk()) return Fail(ArgumentMessages::kNoSource, &programName);
   if (options.encryptExtensions.empty()) options.encryptExtensions.push_back(wxT("lsp"));
   return IsSingleFileSource(options.source) ? CheckSingleFile(options) : CheckDirectory(options);
 }
@@ -135,6 +158,7 @@ int PrepareDestinationDirectory(const BatchOptions& options) {
     PrintError(ArgumentMessages::kNotWritableDirectory + options.destination.GetFullPath());
     return 1;
   }
+  if (options.dryRun && representable) return 0;
   // Another run may create it at the same moment, which is as good.
   if (!representable || !MakeDirectoryTree(native.c_str())) {
     PrintError(ArgumentMessages::kCannotMakeDirectory + options.destination.GetFullPath());

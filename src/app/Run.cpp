@@ -15,11 +15,13 @@ namespace {
 
 void PrintError(const std::string& message) { WriteConsoleLine(stderr, "", wxString::FromUTF8(message.c_str())); }
 
-int StartRun(const BatchOptions& options, const std::string& note) {
+int StartRun(const BatchOptions& options, const LoaderSettings& settings, const std::string& note) {
   if (const int code = PrepareDestinationDirectory(options)) return code;
   if (!note.empty()) PrintError(note);
+  CSystemDrawSource draws;
+  const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws};
   ConsoleLogger logger;
-  RunBatch(options, logger);
+  RunBatch(run, logger);
   return RunExitStatus(logger.Counts());
 }
 
@@ -29,13 +31,12 @@ int Run(const std::vector<wxString>& arguments, const wxString& programName) {
   IgnoreBrokenPipe();
   InstallInterruptCleanup();
   RouteLibraryDiagnostics();
-  ProgramName = programName;
   if (arguments.empty()) {
-    PrintUsage();
+    PrintUsage(programName);
     return -1;
   }
   BatchOptions options;
-  const ParseResult parsed = ParseCommandLine(arguments, options);
+  const ParseResult parsed = ParseCommandLine(arguments, options, programName);
   if (!parsed.startRun) return parsed.exitCode;
 
   // Read before anything is created, so that a malformed setting leaves nothing behind. From
@@ -51,10 +52,7 @@ int Run(const std::vector<wxString>& arguments, const wxString& programName) {
     PrintError(error);
     return 1;
   }
-  SetLoaderSettings(settings);
+  const int code = StartRun(options, settings, note);
   WipeLoaderSettings(settings);
-
-  const int code = StartRun(options, note);
-  ForgetLoaderSettings();
   return code;
 }

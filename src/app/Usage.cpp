@@ -2,14 +2,12 @@
 
 #include "log/ConsoleLine.h"
 
-wxString ProgramName;
-
-void PrintUsage() {
+void PrintUsage(const wxString& programName) {
   const wxString lines[] = {
       wxT("Encrypts one .lsp file or multiple .lsp files in a directory."),
       wxT(""),
       wxT("Usage: "),
-      wxT("    ") + ProgramName + wxT(" [-R] [-O] [-Xext1;ext2] source [dest]"),
+      wxT("    ") + programName + wxT(" [-R] [-O] [-Xext1;ext2] source [dest]"),
       wxT(""),
       wxT("-R                Process directories recursively"),
       wxT("-O                Overwrite existing files"),
@@ -21,11 +19,11 @@ void PrintUsage() {
   for (const wxString& line : lines) WriteConsoleLine(stdout, "", line);
 }
 
-void PrintHelp() {
+void PrintHelp(const wxString& programName) {
   const wxString lines[] = {
       wxT("Encrypts LISP files for the LISP loader: one file, or a directory tree into a mirrored tree."),
       wxT(""),
-      wxT("Usage: ") + ProgramName + wxT(" [options] [--] source [dest]"),
+      wxT("Usage: ") + programName + wxT(" [options] [--] source [dest]"),
       wxT(""),
       wxT("Options (one letter after \"-\", either case; the value follows the letter directly):"),
       wxT("  -R             Process subdirectories too, down to 100 levels."),
@@ -34,6 +32,13 @@ void PrintHelp() {
       wxT("                 a shell: -X'lsp;mnl'."),
       wxT("  -Cext1;ext2    Copy files with these extensions unchanged."),
       wxT("  -ADES, -ARU    Accepted; the encryption is the same either way."),
+      wxT("  -U             Update: a file whose destination exists is written again only when its"),
+      wxT("                 source changed (other modification time or size); outputs take their"),
+      wxT("                 source's modification time. Unchanged files count as skipped."),
+      wxT("  -N             Dry run: print what would be done (\"Would encrypt file: \", \"Would copy"),
+      wxT("                 file: \") and change nothing on disk."),
+      wxT("  -Jcount        Encrypt and copy on this many threads (default: one per processor; 1:"),
+      wxT("                 no extra threads). Lines come out in the same order either way."),
       wxT("  -H             Print the short usage text and stop (exit status 1)."),
       wxT("  --             Every later argument is a path, even one starting with \"-\"."),
       wxT("  --help         Print this help (exit status 0)."),
@@ -58,7 +63,7 @@ void PrintHelp() {
       wxT("  255  no arguments at all"),
       wxT(""),
       wxT("Example:"),
-      wxT("  ") + ProgramName + wxT(" -R -O -X'lsp;mnl' -Cdcl src release || exit 1"),
+      wxT("  ") + programName + wxT(" -R -O -X'lsp;mnl' -Cdcl src release || exit 1"),
   };
   for (const wxString& line : lines) WriteConsoleLine(stdout, "", line);
 }

@@ -2,14 +2,11 @@
 
 #include <wx/string.h>
 
-// Set once by Run from the first process argument; shown in the usage text.
-extern wxString ProgramName;
-
-// The short usage text of -H and of argument errors.
-void PrintUsage();
+// The short usage text of -H and of argument errors, with the program's name as it was started.
+void PrintUsage(const wxString& programName);
 
 // The complete help of --help: every option, the settings, the exit codes and an example.
-void PrintHelp();
+void PrintHelp(const wxString& programName);
 
 // "lspencrypt X.Y.Z"
 void PrintVersion();

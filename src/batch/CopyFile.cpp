@@ -28,7 +28,7 @@ int CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output
 
 }  // namespace
 
-bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger& logger, bool replaceExisting) {
+bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger& logger, const OutputRules& rules) {
   const wxString sourcePath = source.GetFullPath();
   const wxString destinationPath = destination.GetFullPath();
   std::string nativeSource;
@@ -50,16 +50,23 @@ bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger
     std::fclose(input);
     return false;
   }
+  if (rules.dryRun) {
+    std::fclose(input);
+    if (named) logger.Report(Messages::kWouldCopy, sourcePath);
+    if (!named) logger.Report(Messages::kCannotOpen, destinationPath, SystemReason(EILSEQ));
+    return named;
+  }
   OutputPolicy policy;
-  policy.replaceExisting = replaceExisting;
+  policy.replaceExisting = rules.replaceExisting;
   policy.sourcePermissions = opened.permissions;
+  if (rules.keepSourceTime) policy.modified = &opened.modified;
   CAtomicFile output;
   const bool created = named && output.Open(nativeDestination.c_str(), policy);
   const int error = !named ? EILSEQ : created ? CopyContents(input, opened, output) : output.Error();
   std::fclose(input);
   if (error == 0) {
     logger.Report(Messages::kCopied, sourcePath);
-  } else if (error == EEXIST && !replaceExisting) {
+  } else if (error == EEXIST && !rules.replaceExisting) {
     // Another run wrote it since it was checked.
     logger.Report(Messages::kWillNotProcess, destinationPath);
   } else if (!created) {

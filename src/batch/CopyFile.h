@@ -1,12 +1,14 @@
 #pragma once
 
+#include "batch/BatchOptions.h"
 #include "log/Logger.h"
 
 #include <wx/filename.h>
 
 // Copies the file byte for byte and reports the outcome as one line. The destination is
-// replaced only by a complete copy of one version of the source, and only when
-// `replaceExisting` allows it: without it a destination that appears meanwhile is left alone and
-// reported as existing. A new destination gets the source's permission bits. True when
-// "Copied file: " was reported.
-bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger& logger, bool replaceExisting = true);
+// replaced only by a complete copy of one version of the source, and only when the rules allow
+// it: otherwise a destination that appears meanwhile is left alone and reported as existing. A
+// new destination gets the source's permission bits. In a dry run only what can be checked
+// before writing is checked. True when "Copied file: " (or "Would copy file: ") was reported.
+bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger& logger,
+                 const OutputRules& rules = OutputRules());

@@ -20,11 +20,11 @@ struct Entry {
 bool ListEntries(Walk& walk, const wxFileName& directory, std::vector<ListedEntry>& listed, std::string& nativeDirectory) {
   const wxString path = directory.GetPath(wxPATH_GET_VOLUME);
   if (!ToNativePath(path, nativeDirectory)) {
-    walk.logger.Report(Messages::kCannotReadDirectory, path, SystemReason(EILSEQ));
+    walk.work.Report(Messages::kCannotReadDirectory, path, SystemReason(EILSEQ));
     return false;
   }
   if (!ListDirectory(nativeDirectory.c_str(), listed)) {
-    walk.logger.Report(Messages::kCannotReadDirectory, path, SystemReason(errno));
+    walk.work.Report(Messages::kCannotReadDirectory, path, SystemReason(errno));
     return false;
   }
   return true;
@@ -44,15 +44,15 @@ Entry MakeEntry(const wxFileName& directory, const std::string& nativeDirectory,
 
 // A failed look at an entry that the run was asked to take.
 void ReportUnreachable(Walk& walk, const Message& message, const Entry& entry, int error) {
-  walk.logger.Report(error == ENAMETOOLONG ? Messages::kPathTooLong : message, entry.path, SystemReason(error));
+  walk.work.Report(error == ENAMETOOLONG ? Messages::kPathTooLong : message, entry.path, SystemReason(error));
 }
 
 bool ChangedAfterStart(const Walk& walk, const FileStatus& status) { return walk.runStart < status.modified; }
 
 bool IsListed(const Walk& walk, const wxString& name) {
   const wxFileName file(name);
-  return HasListedExtension(file, walk.options.encryptExtensions) ||
-         HasListedExtension(file, walk.options.copyExtensions);
+  return HasListedExtension(file, walk.run.options.encryptExtensions) ||
+         HasListedExtension(file, walk.run.options.copyExtensions);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
     // Files whose extension is on neither list are none of the run's business.
     if (!IsListed(walk, entry.name)) continue;
     if (!entry.nameIsText) {
-      walk.logger.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
+      walk.work.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
       continue;
     }
     FileStatus status;
@@ -78,7 +78,7 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
     if (status.isDirectory) continue;
     // FIFOs, sockets and devices are never opened: a FIFO would block the run.
     if (!status.isRegular) {
-      walk.logger.Report(Messages::kCannotOpenForReading, entry.path, Messages::kReasonNotRegular);
+      walk.work.Report(Messages::kCannotOpenForReading, entry.path, Messages::kReasonNotRegular);
       continue;
     }
     if (!IsReadable(entry.nativePath.c_str())) {
@@ -86,10 +86,12 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
       continue;
     }
     if (ChangedAfterStart(walk, status)) {
-      walk.logger.Report(Messages::kFileChanged, entry.path, Messages::kReasonChangedAfterStart);
+      walk.work.Report(Messages::kFileChanged, entry.path, Messages::kReasonChangedAfterStart);
       continue;
     }
-    ProcessFileEntry(walk.options, walk.logger, source, destination, entry.name);
+    walk.work.Submit([&run = walk.run, source, destination, name = entry.name, status](Logger& logger) {
+      ProcessFileEntry(run, logger, source, destination, name, status);
+    });
   }
 }
 
@@ -109,7 +111,7 @@ void ListSubdirectories(Walk& walk, const wxFileName& source, const wxFileName& 
     }
     if (!status.isDirectory) continue;
     if (!entry.nameIsText) {
-      walk.logger.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
+      walk.work.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
       continue;
     }
     // The run's own output is never walked, nor a link back to a directory on the current path,
@@ -117,7 +119,7 @@ void ListSubdirectories(Walk& walk, const wxFileName& source, const wxFileName& 
     if (walk.hasDestinationRoot && status.identity == walk.destinationRoot) continue;
     if (std::find(walk.path.begin(), walk.path.end(), status.identity) != walk.path.end()) continue;
     if (ChangedAfterStart(walk, status)) {
-      walk.logger.Report(Messages::kDirectoryChanged, entry.path, Messages::kReasonChangedAfterStart);
+      walk.work.Report(Messages::kDirectoryChanged, entry.path, Messages::kReasonChangedAfterStart);
       continue;
     }
     wxFileName subdirectory = source;
@@ -132,10 +134,10 @@ void ListSubdirectories(Walk& walk, const wxFileName& source, const wxFileName& 
 
 void VisitSubdirectory(Walk& walk, const wxFileName& source, const wxFileName& destination, int depth) {
   ListFiles(walk, source, destination);
-  if (!walk.options.recursive) return;
+  if (!walk.run.options.recursive) return;
   if (depth < kMaxDepth) {
     ListSubdirectories(walk, source, destination, depth);
   } else {
-    walk.logger.Report(Messages::kTooDeep, source.GetFullPath() + Messages::kTooDeepEnd);
+    walk.work.Report(Messages::kTooDeep, source.GetFullPath() + Messages::kTooDeepEnd);
   }
 }

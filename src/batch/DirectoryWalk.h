@@ -1,6 +1,8 @@
 #pragma once
 
 #include "batch/BatchOptions.h"
+#include "batch/OrderedWork.h"
+#include "batch/RunContext.h"
 #include "log/Logger.h"
 #include "platform/Platform.h"
 
@@ -13,8 +15,9 @@ constexpr int kMaxDepth = 100;
 
 // What stays the same through one walk.
 struct Walk {
-  const BatchOptions& options;
-  Logger& logger;
+  const RunContext& run;
+  // Takes the walk's own lines and the work for each file, and prints all in walk order.
+  COrderedWork& work;
   // Entries modified later than this were changed after the run started (or are the run's own
   // output) and are left out.
   FileTime runStart;

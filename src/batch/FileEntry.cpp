@@ -2,6 +2,7 @@
 
 #include "batch/CopyFile.h"
 #include "coder/Coder.h"
+#include "coder/FileFormat.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -16,21 +17,32 @@ wxFileName Join(const wxFileName& directory, const wxString& name) {
 
 }  // namespace
 
-void ProcessFileEntry(const BatchOptions& options, Logger& logger, const wxFileName& sourceDirectory,
-                      const wxFileName& destinationDirectory, const wxString& name) {
+void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& sourceDirectory,
+                      const wxFileName& destinationDirectory, const wxString& name, const FileStatus& sourceStatus) {
+  const BatchOptions& options = run.options;
   const wxFileName source = Join(sourceDirectory, name);
   const wxFileName destination = Join(destinationDirectory, name);
   const bool encrypt = HasListedExtension(source, options.encryptExtensions);
   if (!encrypt && !HasListedExtension(source, options.copyExtensions)) return;
+  if (options.update) {
+    std::string nativeSource;
+    std::string nativeDestination;
+    if (ToNativePath(source.GetFullPath(), nativeSource) && ToNativePath(destination.GetFullPath(), nativeDestination) &&
+        IsUpToDate(sourceStatus, nativeSource, nativeDestination, encrypt)) {
+      logger.Report(Messages::kUpToDate, destination.GetFullPath());
+      return;
+    }
+  }
   if (!CheckOverwrite(options, destination, logger)) return;
   // A failure to create it shows in the write that follows. Another run may create it at the
   // same moment, which is as good.
   std::string directory;
-  if (ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), directory)) MakeDirectoryTree(directory.c_str());
+  if (!options.dryRun && ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), directory))
+    MakeDirectoryTree(directory.c_str());
   if (encrypt) {
-    EncryptOneFile(logger, source.GetFullPath(), destination.GetFullPath(), options.overwrite);
+    EncryptOneFile(run, logger, source.GetFullPath(), destination.GetFullPath());
   } else {
-    CopyOneFile(source, destination, logger, options.overwrite);
+    CopyOneFile(source, destination, logger, RulesFor(options));
   }
 }
 
@@ -48,12 +60,32 @@ bool CheckOverwrite(const BatchOptions& options, const wxFileName& destination, 
     logger.Report(Messages::kWillOverwrite, destination.GetFullPath());
     return true;
   }
+  // Only a destination that is not up to date gets this far.
+  if (options.update) return true;
   logger.Report(Messages::kWillNotProcess, destination.GetFullPath());
   return false;
 }
 
-void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& destinationPath,
-                    bool replaceExisting) {
+bool IsUpToDate(const FileStatus& source, const std::string& nativeSource, const std::string& nativeDestination,
+                bool encrypt) {
+  FileStatus destination;
+  if (!GetFileStatus(nativeDestination.c_str(), destination) || !destination.isRegular) return false;
+  if (!(destination.modified == source.modified)) return false;
+  if (encrypt && destination.size == source.size + static_cast<std::int64_t>(FileFormat::kBodyOffset)) return true;
+  if (destination.size != source.size) return false;
+  // The same size: a copy, or an encryption of a source that is itself encrypted and so was
+  // copied. Only the source can tell which.
+  if (!encrypt) return true;
+  FileStatus opened;
+  std::FILE* input = OpenSourceFile(nativeSource.c_str(), opened);
+  if (input == nullptr) return false;
+  const bool encrypted = CCoder::HasSignature(input);
+  std::fclose(input);
+  return encrypted;
+}
+
+void EncryptOneFile(const RunContext& run, Logger& logger, const wxString& sourcePath, const wxString& destinationPath) {
+  const OutputRules rules = RulesFor(run.options);
   std::string source;
   std::string destination;
   if (!ToNativePath(sourcePath, source)) {
@@ -77,20 +109,27 @@ void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& 
   if (CCoder::HasSignature(input)) {
     std::fclose(input);
     logger.Report(Messages::kAlreadyEncrypted, sourcePath);
-    CopyOneFile(wxFileName(sourcePath), wxFileName(destinationPath), logger, replaceExisting);
+    CopyOneFile(wxFileName(sourcePath), wxFileName(destinationPath), logger, rules);
+    return;
+  }
+  if (rules.dryRun) {
+    std::fclose(input);
+    logger.Report(named ? Messages::kWouldEncrypt : Messages::kCouldNotEncrypt, sourcePath,
+                  named ? wxString() : SystemReason(EILSEQ));
     return;
   }
   OutputPolicy policy;
-  policy.replaceExisting = replaceExisting;
+  policy.replaceExisting = rules.replaceExisting;
   policy.sourcePermissions = opened.permissions;
-  CCoder coder;
+  if (rules.keepSourceTime) policy.modified = &opened.modified;
+  CCoder coder(run.settings, run.draws, run.cycle);
   if (!named) {
     logger.Report(Messages::kCouldNotEncrypt, sourcePath, SystemReason(EILSEQ));
   } else if (std::fseek(input, 0, SEEK_SET) != 0) {
     logger.Report(Messages::kCouldNotEncrypt, sourcePath, SystemReason(errno));
   } else if (coder.EncryptFile(input, destination.c_str(), policy, &opened)) {
     logger.Report(Messages::kEncrypted, sourcePath);
-  } else if (coder.FailureError() == EEXIST && !replaceExisting) {
+  } else if (coder.FailureError() == EEXIST && !rules.replaceExisting) {
     // Another run wrote it since it was checked.
     logger.Report(Messages::kWillNotProcess, destinationPath);
   } else if (coder.SourceChanged()) {

@@ -1,26 +1,33 @@
 #pragma once
 
 #include "batch/BatchOptions.h"
+#include "batch/RunContext.h"
 #include "log/Logger.h"
+#include "platform/Platform.h"
 
 #include <wx/filename.h>
 #include <wx/string.h>
 
 #include <vector>
 
-// Encrypts, copies or ignores one listed file by its extension and the overwrite policy,
-// creating the destination directory on demand.
-void ProcessFileEntry(const BatchOptions& options, Logger& logger, const wxFileName& sourceDirectory,
-                      const wxFileName& destinationDirectory, const wxString& name);
+// Encrypts, copies or ignores one listed file by its extension and the overwrite and update
+// policies, creating the destination directory on demand. `sourceStatus` is the walk's look at
+// the source.
+void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& sourceDirectory,
+                      const wxFileName& destinationDirectory, const wxString& name, const FileStatus& sourceStatus);
 
 // True when the name's extension equals an entry of the list, ignoring the case of A-Z.
 bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& extensions);
 
-// True when the destination may be written; reports an existing destination either way.
+// True when the destination may be written; reports an existing destination, unless -U lets a
+// changed source replace it without a word.
 bool CheckOverwrite(const BatchOptions& options, const wxFileName& destination, Logger& logger);
 
-// Encrypts the source into the destination, or copies it when it is already encrypted. Without
-// `replaceExisting` a destination that appears after the check is left alone and reported as
-// existing.
-void EncryptOneFile(Logger& logger, const wxString& sourcePath, const wxString& destinationPath,
-                    bool replaceExisting = true);
+// -U: true when the destination holds what this source gives: the source's modification time,
+// and its size plus the encrypted file's header (or its size, for a copy or a source that is
+// already encrypted).
+bool IsUpToDate(const FileStatus& source, const std::string& nativeSource, const std::string& nativeDestination,
+                bool encrypt);
+
+// Encrypts the source into the destination, or copies it when it is already encrypted.
+void EncryptOneFile(const RunContext& run, Logger& logger, const wxString& sourcePath, const wxString& destinationPath);

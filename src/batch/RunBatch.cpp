@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -17,7 +18,8 @@ bool IdentityOf(const wxFileName& directory, FileIdentity& identity) {
   return true;
 }
 
-void WalkDirectory(const BatchOptions& options, Logger& logger, const FileTime& runStart) {
+void WalkDirectory(const RunContext& run, Logger& logger, const FileTime& runStart) {
+  const BatchOptions& options = run.options;
   wxFileName source = options.source;
   wxFileName destination = options.destination;
   NormalizePath(source);
@@ -26,7 +28,8 @@ void WalkDirectory(const BatchOptions& options, Logger& logger, const FileTime& 
   logger.Report(Messages::kDestinationDirectory, destination.GetFullPath());
   logger.Info(wxEmptyString);
 
-  Walk walk{options, logger, runStart, false, FileIdentity(), {}};
+  COrderedWork work(logger, WorkerCount(options.workers));
+  Walk walk{run, work, runStart, false, FileIdentity(), {}};
   walk.hasDestinationRoot = IdentityOf(destination, walk.destinationRoot);
   ListFiles(walk, source, destination);
   if (options.recursive) {
@@ -34,20 +37,42 @@ void WalkDirectory(const BatchOptions& options, Logger& logger, const FileTime& 
     if (IdentityOf(source, root)) walk.path.push_back(root);
     ListSubdirectories(walk, source, destination, 0);
   }
+  work.Finish();
+}
+
+// A single file: -U leaves an up-to-date destination alone without a word.
+void ProcessSingleFile(const RunContext& run, Logger& logger) {
+  const BatchOptions& options = run.options;
+  std::string source;
+  std::string destination;
+  FileStatus status;
+  if (options.update && ToNativePath(options.source.GetFullPath(), source) &&
+      ToNativePath(options.destination.GetFullPath(), destination) && GetFileStatus(source.c_str(), status) &&
+      IsUpToDate(status, source, destination, true)) {
+    logger.Report(Messages::kUpToDate, options.destination.GetFullPath());
+    return;
+  }
+  if (CheckOverwrite(options, options.destination, logger))
+    EncryptOneFile(run, logger, options.source.GetFullPath(), options.destination.GetFullPath());
 }
 
 }  // namespace
 
-void RunBatch(const BatchOptions& options, Logger& logger) {
+int WorkerCount(int requested) {
+  if (requested > 0) return requested;
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors > 0 ? static_cast<int>(processors) : 1;
+}
+
+void RunBatch(const RunContext& run, Logger& logger) {
   // The cut-off for the walk, at the file system's precision; the elapsed time comes from a
   // clock that no adjustment of the system time can turn back.
   const FileTime runStart = CurrentFileTime();
   const auto started = std::chrono::steady_clock::now();
-  if (IsSingleFileSource(options.source)) {
-    if (CheckOverwrite(options, options.destination, logger))
-      EncryptOneFile(logger, options.source.GetFullPath(), options.destination.GetFullPath(), options.overwrite);
+  if (IsSingleFileSource(run.options.source)) {
+    ProcessSingleFile(run, logger);
   } else {
-    WalkDirectory(options, logger, runStart);
+    WalkDirectory(run, logger, runStart);
   }
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
   logger.Info(SummaryLine(logger.Counts()));

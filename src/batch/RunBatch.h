@@ -1,9 +1,12 @@
 #pragma once
 
-#include "batch/BatchOptions.h"
+#include "batch/RunContext.h"
 #include "log/Logger.h"
 
 // Carries out one accepted command line: the single file, or the walk of the source
 // directory, then the summary and the closing line with the elapsed seconds. What happened to
 // each file is in the logger's counts.
-void RunBatch(const BatchOptions& options, Logger& logger);
+void RunBatch(const RunContext& run, Logger& logger);
+
+// The number of worker threads a run uses for the option's value (0: one per processor).
+int WorkerCount(int requested);

@@ -27,11 +27,10 @@ bool WriteUint16(CAtomicFile& output, std::uint16_t value) {
 
 }  // namespace
 
-CCoder::CCoder() : CCoder(CurrentLoaderSettings()) {}
-
-CCoder::CCoder(const LoaderSettings& settings) : CCoder(settings, SystemDrawSource()) {}
-
-CCoder::CCoder(const LoaderSettings& settings, CDrawSource& draws) : m_settings(settings), m_draws(draws) {}
+CCoder::CCoder(const LoaderSettings& settings, CDrawSource& draws, std::shared_ptr<const CGostCycle> cycle)
+    : m_settings(settings),
+      m_draws(draws),
+      m_cycle(cycle != nullptr ? std::move(cycle) : std::make_shared<const CGostCycle>(settings.tables)) {}
 
 CCoder::~CCoder() {
   m_input = nullptr;
@@ -83,7 +82,7 @@ bool CCoder::EncryptFile(std::FILE* input, const char* outputPath, const OutputP
   m_input = nullptr;
   m_cipher.reset();
   ReleaseKeyBuffer();
-  m_cipher = std::make_unique<CEncryptRu>(m_settings.tables, m_draws);
+  m_cipher = std::make_unique<CEncryptRu>(m_cycle, m_draws);
   m_input = input;
 
   CAtomicFile output;

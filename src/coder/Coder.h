@@ -2,6 +2,8 @@
 
 #include "coder/LoaderSettings.h"
 #include "crypto/EncryptInterface.h"
+#include "crypto/GostCycle.h"
+#include "crypto/KeyWords.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
@@ -11,16 +13,15 @@
 #include <string>
 
 class CAtomicFile;
-class CDrawSource;
+
 
 // Writes encrypted LISP files and recognises files that already are.
 class CCoder {
  public:
-  CCoder();
-  explicit CCoder(const LoaderSettings& settings);
-  // Per-file keys come from `draws`, which must outlive the coder; the other constructors use
-  // the operating system's random source.
-  CCoder(const LoaderSettings& settings, CDrawSource& draws);
+  // Per-file keys come from `draws`, which must outlive the coder. `cycle`, the substitution
+  // tables' lookup tables, may be shared by every coder of a run; without it the coder builds
+  // its own from the settings.
+  CCoder(const LoaderSettings& settings, CDrawSource& draws, std::shared_ptr<const CGostCycle> cycle = nullptr);
   CCoder(const CCoder&) = delete;
   CCoder& operator=(const CCoder&) = delete;
   virtual ~CCoder();
@@ -59,6 +60,7 @@ class CCoder {
   std::size_t m_keyBufferSize = 0;
   LoaderSettings m_settings;
   CDrawSource& m_draws;
+  std::shared_ptr<const CGostCycle> m_cycle;
   std::string m_failure;
   int m_error = 0;
   bool m_sourceChanged = false;

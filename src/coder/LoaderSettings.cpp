@@ -126,11 +126,6 @@ bool ReadKeyFile(const char* path, LoaderSettings& settings, std::string& error,
   return parsed;
 }
 
-LoaderSettings& Current() {
-  static LoaderSettings settings = DevelopmentSettings();
-  return settings;
-}
-
 }  // namespace
 
 LoaderSettings DevelopmentSettings() {
@@ -177,10 +172,4 @@ bool ReadLoaderSettingsFromEnvironment(LoaderSettings& settings, std::string& er
   return true;
 }
 
-void SetLoaderSettings(const LoaderSettings& settings) { Current() = settings; }
-
-const LoaderSettings& CurrentLoaderSettings() { return Current(); }
-
 void WipeLoaderSettings(LoaderSettings& settings) { WipeMemory(settings.builtinKey.data(), settings.builtinKey.size()); }
-
-void ForgetLoaderSettings() { WipeLoaderSettings(Current()); }

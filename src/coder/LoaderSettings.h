@@ -34,11 +34,5 @@ bool ReadLoaderSettings(const char* key, const char* tables, LoaderSettings& set
 // word without stopping the run (the development key, a key file that others may read).
 bool ReadLoaderSettingsFromEnvironment(LoaderSettings& settings, std::string& error, std::string& note);
 
-// The settings every new coder uses; the development settings until replaced.
-void SetLoaderSettings(const LoaderSettings& settings);
-const LoaderSettings& CurrentLoaderSettings();
-
 // Overwrites the key bytes, for settings that are no longer needed.
 void WipeLoaderSettings(LoaderSettings& settings);
-// Wipes the key of the settings every new coder uses, once no coder will be made any more.
-void ForgetLoaderSettings();

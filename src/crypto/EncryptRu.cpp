@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
-CEncryptRu::CEncryptRu(const SubstitutionTables& tables, CDrawSource& draws) : m_cycle(tables), m_draws(draws) {
+CEncryptRu::CEncryptRu(const SubstitutionTables& tables, CDrawSource& draws)
+    : CEncryptRu(std::make_shared<const CGostCycle>(tables), draws) {}
+
+CEncryptRu::CEncryptRu(std::shared_ptr<const CGostCycle> cycle, CDrawSource& draws)
+    : m_cycle(std::move(cycle)), m_draws(draws) {
   // Keyed with random material until SetKey replaces it.
   GenerateKeyWords(8, m_key.data(), true, m_draws);
   GenerateKeyWords(2, m_sync.data(), false, m_draws);
@@ -31,12 +35,12 @@ bool CEncryptRu::GenerateKey(std::uint8_t* keyBlock) {
 }
 
 void CEncryptRu::NextGamma(bool first, std::uint32_t& g0, std::uint32_t& g1) {
-  if (first) m_cycle.Encrypt(m_key, m_sync[0], m_sync[1]);
+  if (first) m_cycle->Encrypt(m_key, m_sync[0], m_sync[1]);
   m_sync[0] = StepCounterX0(m_sync[0]);
   m_sync[1] = StepCounterX1(m_sync[1]);
   g0 = m_sync[0];
   g1 = m_sync[1];
-  m_cycle.Encrypt(m_key, g0, g1);
+  m_cycle->Encrypt(m_key, g0, g1);
 }
 
 void CEncryptRu::EncryptBlock(std::uint8_t* block, bool first) {
@@ -47,7 +51,7 @@ void CEncryptRu::EncryptBlock(std::uint8_t* block, bool first) {
 }
 
 void CEncryptRu::EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) {
-  if (first && size > 0) m_cycle.Encrypt(m_key, m_sync[0], m_sync[1]);
+  if (first && size > 0) m_cycle->Encrypt(m_key, m_sync[0], m_sync[1]);
   constexpr std::size_t kBatch = 64;
   std::uint32_t g0[kBatch];
   std::uint32_t g1[kBatch];
@@ -59,7 +63,7 @@ void CEncryptRu::EncryptBuffer(std::uint8_t* data, std::size_t size, bool first)
       g0[i] = m_sync[0];
       g1[i] = m_sync[1];
     }
-    m_cycle.EncryptMany(m_key, g0, g1, blocks, m_allowVector);
+    m_cycle->EncryptMany(m_key, g0, g1, blocks, m_allowVector);
     for (std::size_t i = 0; i < blocks; ++i, offset += 8) {
       if (size - offset >= 8) {
         Store32(data + offset, Load32(data + offset) ^ g0[i]);

@@ -6,6 +6,7 @@
 #include "crypto/SubstitutionTables.h"
 
 #include <array>
+#include <memory>
 #include <cstdint>
 
 // GOST 28147-89 counter steps. X0 advances by 0x01010101 modulo 2^32. X1 advances by
@@ -21,7 +22,9 @@ class CEncryptRu final : public CEncryptInterface {
  public:
   static constexpr int kKeyBlockSize = 40;
 
-  explicit CEncryptRu(const SubstitutionTables& tables = DefaultTables(), CDrawSource& draws = SystemDrawSource());
+  // The cycle's lookup tables may be shared by every cipher of a run; they are only read.
+  CEncryptRu(std::shared_ptr<const CGostCycle> cycle, CDrawSource& draws);
+  CEncryptRu(const SubstitutionTables& tables, CDrawSource& draws);
   // The key and the counter do not outlive the object.
   ~CEncryptRu() override;
 
@@ -45,7 +48,7 @@ class CEncryptRu final : public CEncryptInterface {
   std::int32_t m_mode = 0;
   GostKey m_key{};
   std::array<std::uint32_t, 2> m_sync{};
-  CGostCycle m_cycle;
+  std::shared_ptr<const CGostCycle> m_cycle;
   CDrawSource& m_draws;
   bool m_allowVector = true;
 };

@@ -1,36 +1,30 @@
 #include "crypto/KeyWords.h"
 
 #include "platform/Platform.h"
+#include "platform/Secrets.h"
 
 #include <bitset>
 #include <cstddef>
 
 namespace {
 
-class CSystemDrawSource final : public CDrawSource {
- public:
-  bool Draw(std::uint16_t& value) override {
-    if (m_next + 2 > sizeof m_pool) {
-      if (!FillRandom(m_pool, sizeof m_pool)) return false;
-      m_next = 0;
-    }
-    value = static_cast<std::uint16_t>((m_pool[m_next] | (m_pool[m_next + 1] << 8)) & 0x7FFF);
-    m_next += 2;
-    return true;
-  }
- private:
-  // Refilled from the operating system when used up; a reseed is not needed.
-  std::uint8_t m_pool[4096] = {};
-  std::size_t m_next = sizeof m_pool;
-};
-
 int ZeroBits(std::uint8_t value) { return 8 - static_cast<int>(std::bitset<8>(value).count()); }
 
 }  // namespace
 
-CDrawSource& SystemDrawSource() {
-  static CSystemDrawSource source;
-  return source;
+CSystemDrawSource::~CSystemDrawSource() { WipeMemory(m_pool, sizeof m_pool); }
+
+bool CSystemDrawSource::Draw(std::uint16_t& value) {
+  const std::lock_guard<std::mutex> hold(m_lock);
+  if (m_next + 2 > sizeof m_pool) {
+    if (!FillRandom(m_pool, sizeof m_pool)) return false;
+    m_next = 0;
+  }
+  value = static_cast<std::uint16_t>((m_pool[m_next] | (m_pool[m_next + 1] << 8)) & 0x7FFF);
+  // A used draw is not left in memory.
+  m_pool[m_next] = m_pool[m_next + 1] = 0;
+  m_next += 2;
+  return true;
 }
 
 bool NeedsParityFix(std::uint8_t value) { return ZeroBits(value) % 2 == 0; }

@@ -2,9 +2,9 @@
 
 void Logger::Report(const Message& message, const wxString& path, const wxString& reason) {
   const wxString line = message.text + path;
-  if (message.error) {
+  if (message.shown && message.error) {
     Error(line);
-  } else {
+  } else if (message.shown) {
     Info(line);
   }
   if (!reason.empty()) Reason(path, reason);

@@ -13,9 +13,10 @@ struct Logger {
   // the console): "lspencrypt: <path>: <reason>".
   virtual void Reason(const wxString& path, const wxString& reason) = 0;
 
-  // Prints the message's line for `path` and counts its outcome; a reason, when given, follows
-  // on its own line.
-  void Report(const Message& message, const wxString& path, const wxString& reason = wxString());
+  // Prints the message's line for `path` (unless the message is one that is only counted) and
+  // counts its outcome; a reason, when given, follows on its own line.
+  virtual void Report(const Message& message, const wxString& path, const wxString& reason);
+  void Report(const Message& message, const wxString& path) { Report(message, path, wxString()); }
   const Tally& Counts() const { return m_tally; }
 
  protected:

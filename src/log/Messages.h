@@ -17,6 +17,7 @@ struct Message {
   const wxChar* text;  // followed directly by a path
   bool error;          // shown after "[!] "
   Outcome outcome;
+  bool shown = true;   // false: counted, never printed
 };
 
 namespace Messages {
@@ -28,6 +29,11 @@ constexpr Message kDestinationDirectory{wxT("Destionation directory: "), false, 
 // Per file.
 constexpr Message kEncrypted{wxT("Encrypted file: "), false, Outcome::kEncrypted};
 constexpr Message kCopied{wxT("Copied file: "), false, Outcome::kCopied};
+// A dry run (-N) says what a real run would do.
+constexpr Message kWouldEncrypt{wxT("Would encrypt file: "), false, Outcome::kEncrypted};
+constexpr Message kWouldCopy{wxT("Would copy file: "), false, Outcome::kCopied};
+// -U: the destination already holds what the source would give.
+constexpr Message kUpToDate{wxT(""), false, Outcome::kSkipped, false};
 constexpr Message kAlreadyEncrypted{wxT("File already encrypted and will only be copied: "), false, Outcome::kNone};
 constexpr Message kWillOverwrite{wxT("File already exists and wil be overwritten: "), true, Outcome::kNone};
 constexpr Message kWillNotProcess{wxT("File already exists and will not be processed: "), true, Outcome::kSkipped};
@@ -78,6 +84,7 @@ constexpr wxChar kFileExistsStart[] = wxT("File \"");
 constexpr wxChar kFileExistsEnd[] = wxT("\" already exists.");
 constexpr wxChar kNotWritableDirectory[] = wxT("No directory or not writable: ");
 constexpr wxChar kCannotMakeDirectory[] = wxT("Cannot make directory: ");
+constexpr wxChar kInvalidWorkers[] = wxT("Invalid number of workers: ");
 
 }  // namespace ArgumentMessages
 

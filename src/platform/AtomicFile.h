@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Platform.h"
+
 struct OutputPolicy {
   // False: Commit never replaces a file (or link) that exists by then and fails with EEXIST; Open
   // already fails with EEXIST when the destination exists at that time.
@@ -26,6 +28,8 @@ struct OutputPolicy {
   // False: always a named temporary file, as on file systems without unnamed ones. Tests use it to
   // reach the path interruption cleanup is for.
   bool allowUnnamed = true;
+  // With it, the file takes this modification time, as `cp -p` gives it.
+  const FileTime* modified = nullptr;
 };
 
 class CAtomicFile {
@@ -66,6 +70,8 @@ class CAtomicFile {
   int m_slot = -1;       // where the interruption cleanup finds the temporary name
   bool m_unnamed = false;
   bool m_replace = true;
+  bool m_keepTime = false;
+  FileTime m_modified;
   bool m_failed = false;
   int m_error = 0;
   std::array<char, kBufferSize> m_buffer;

@@ -2,7 +2,6 @@
 #include "platform/InterruptPosix.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -28,10 +27,12 @@ void SplitPath(const std::string& path, std::string& directory, std::string& nam
 }
 
 // Not derived from the destination's name, which may already be as long as a name can be. The
-// leading dot keeps the file out of a directory walk that runs meanwhile.
-std::string TemporaryName() {
-  static std::atomic<unsigned long> counter{0};
-  return ".lspencrypt-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(++counter) + ".tmp";
+// leading dot keeps the file out of a directory walk that runs meanwhile. The descriptor of the
+// destination's directory is held open by this file alone, so no other file of the process, on
+// any thread, makes the same name at the same time; `attempt` gets past names left by others.
+std::string TemporaryName(int directory, int attempt) {
+  return ".lspencrypt-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(directory) + "-" +
+         std::to_string(attempt) + ".tmp";
 }
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -81,6 +82,8 @@ bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
   m_error = 0;
   m_failed = false;
   m_replace = policy.replaceExisting;
+  m_keepTime = policy.modified != nullptr;
+  if (m_keepTime) m_modified = *policy.modified;
   std::string directory;
   SplitPath(destination, directory, m_name);
   // What plain opening for writing would refuse is refused here too, links followed.
@@ -129,7 +132,7 @@ bool CAtomicFile::CreateUnnamed(std::uint32_t mode) {
 
 bool CAtomicFile::CreateNamed(std::uint32_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = TemporaryName();
+    const std::string name = TemporaryName(m_directory, attempt);
     if (!ArmTemporarySlot(m_slot, m_directory, name.c_str())) return false;
     // O_EXCL: a name that is taken (a leftover, a planted link) fails and the next is tried.
     const int fd = ::openat(m_directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
@@ -184,6 +187,12 @@ bool CAtomicFile::Write(const void* data, std::size_t size) {
 bool CAtomicFile::Commit() {
   if (m_fd < 0 || m_failed) return Fail(EBADF);
   if (!Flush()) return Fail(m_error);
+  if (m_keepTime) {
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(m_modified.seconds);
+    times[0].tv_nsec = times[1].tv_nsec = m_modified.nanoseconds;
+    if (::futimens(m_fd, times) != 0) return Fail(errno);
+  }
   if (!(m_unnamed ? NameUnnamed() : NameTemporary())) return Fail(errno);
   m_temporary.clear();
   Discard();
@@ -221,7 +230,7 @@ bool CAtomicFile::NameUnnamed() {
   }
   if (errno != EEXIST || !m_replace) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = TemporaryName();
+    const std::string name = TemporaryName(m_directory, attempt);
     if (!ArmTemporarySlot(m_slot, m_directory, name.c_str())) return false;
     if (LinkUnnamed(m_fd, m_directory, name.c_str())) {
       m_temporary = name;

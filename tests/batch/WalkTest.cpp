@@ -49,7 +49,11 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
   options.encryptExtensions = {wxT("lsp")};
   MeddlingLogger logger;
   logger.directory = dir / "src";
-  Walk walk{options, logger, CurrentFileTime(), false, FileIdentity(), {}};
+  const LoaderSettings settings = DevelopmentSettings();
+  CSystemDrawSource draws;
+  const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws};
+  COrderedWork work(logger, 1);
+  Walk walk{run, work, CurrentFileTime(), false, FileIdentity(), {}};
   ListFiles(walk, wxFileName::DirName(wxString::FromUTF8((dir / "src").c_str())),
             wxFileName::DirName(wxString::FromUTF8((dir / "out").c_str())));
 

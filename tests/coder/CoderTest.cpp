@@ -40,6 +40,7 @@ std::size_t EntriesIn(const std::string& directory) {
 class CoderTest : public testing::Test {
  protected:
   ScopedTempDir m_dir;
+  CSystemDrawSource m_draws;
 };
 
 TEST_F(CoderTest, EncryptedFilesDecryptToTheirSource) {
@@ -49,7 +50,7 @@ TEST_F(CoderTest, EncryptedFilesDecryptToTheirSource) {
       SCOPED_TRACE(testing::Message() << "size " << size << (settings.developmentKey ? " development" : " set"));
       const std::string source = BinaryContent(size);
       WriteFile(m_dir / "source.lsp", source);
-      CCoder coder(settings);
+      CCoder coder(settings, m_draws);
       ASSERT_TRUE(EncryptPath(coder, m_dir / "source.lsp", m_dir / "out.lsp"));
       const std::string encrypted = ReadFile(m_dir / "out.lsp");
       ASSERT_EQ(encrypted.size(), size + 61);
@@ -65,7 +66,7 @@ TEST_F(CoderTest, EncryptedFilesDecryptToTheirSource) {
 
 TEST_F(CoderTest, HeaderAndPerFileKeyAreAsTheLoaderReadsThem) {
   WriteFile(m_dir / "a.lsp", "(princ)");
-  CCoder coder;
+  CCoder coder(DevelopmentSettings(), m_draws);
   ASSERT_TRUE(EncryptPath(coder, m_dir / "a.lsp", m_dir / "a.out"));
   const std::string encrypted = ReadFile(m_dir / "a.out");
   EXPECT_EQ(encrypted.substr(0, 41), std::string("Veltrona ENCRYPTED LISP file\r\n\x1a"
@@ -79,7 +80,7 @@ TEST_F(CoderTest, TightLoopGivesEveryFileItsOwnPerFileKey) {
   WriteFile(m_dir / "a.lsp", "(setq x 1)");
   std::set<std::string> keys;
   for (int i = 0; i < 1000; ++i) {
-    CCoder coder;
+    CCoder coder(DevelopmentSettings(), m_draws);
     ASSERT_TRUE(EncryptPath(coder, m_dir / "a.lsp", m_dir / "a.out"));
     keys.insert(StoredPerFileKey(ReadFile(m_dir / "a.out")));
   }
@@ -89,7 +90,7 @@ TEST_F(CoderTest, TightLoopGivesEveryFileItsOwnPerFileKey) {
 TEST_F(CoderTest, ReplacesALongerExistingDestination) {
   WriteFile(m_dir / "a.lsp", "short");
   WriteFile(m_dir / "a.out", std::string(10000, 'x'));
-  CCoder coder;
+  CCoder coder(DevelopmentSettings(), m_draws);
   ASSERT_TRUE(EncryptPath(coder, m_dir / "a.lsp", m_dir / "a.out"));
   EXPECT_EQ(ReadFile(m_dir / "a.out").size(), 5u + 61u);
   EXPECT_EQ(EntriesIn(m_dir.Path()), 2u);
@@ -97,7 +98,7 @@ TEST_F(CoderTest, ReplacesALongerExistingDestination) {
 
 TEST_F(CoderTest, FailuresLeaveNothingBehind) {
   WriteFile(m_dir / "a.lsp", "(princ)");
-  CCoder coder;
+  CCoder coder(DevelopmentSettings(), m_draws);
   std::FILE* input = std::fopen((m_dir / "a.lsp").c_str(), "rb");
   EXPECT_FALSE(coder.EncryptFile(nullptr, (m_dir / "x").c_str()));
   EXPECT_FALSE(coder.EncryptFile(input, nullptr));
@@ -122,7 +123,7 @@ TEST_F(CoderTest, FullFileSystemKeepsTheOldDestination) {
   const std::string old = "old encrypted contents";
   WriteFile(m_dir / "small/a.out", old);
   WriteFile(m_dir / "big.lsp", BinaryContent(256 * 1024));
-  CCoder coder;
+  CCoder coder(DevelopmentSettings(), m_draws);
   EXPECT_FALSE(EncryptPath(coder, m_dir / "big.lsp", m_dir / "small/a.out"));
   EXPECT_EQ(ReadFile(m_dir / "small/a.out"), old);
   EXPECT_EQ(EntriesIn(m_dir / "small"), 1u);
@@ -130,6 +131,7 @@ TEST_F(CoderTest, FullFileSystemKeepsTheOldDestination) {
 
 class CRefusingCoder final : public CCoder {
  public:
+  explicit CRefusingCoder(CDrawSource& draws) : CCoder(DevelopmentSettings(), draws) {}
   bool GetBuiltinKey(std::uint8_t, std::int16_t, std::uint16_t& length, std::uint8_t*) override {
     length = 0;
     return false;
@@ -138,13 +140,14 @@ class CRefusingCoder final : public CCoder {
 
 TEST_F(CoderTest, RefusedBuiltinKeyFailsWithoutOutput) {
   WriteFile(m_dir / "a.lsp", "(princ)");
-  CRefusingCoder coder;
+  CRefusingCoder coder(m_draws);
   EXPECT_FALSE(EncryptPath(coder, m_dir / "a.lsp", m_dir / "a.out"));
   EXPECT_FALSE(Exists(m_dir / "a.out"));
   EXPECT_EQ(EntriesIn(m_dir.Path()), 1u);
 }
 
 TEST(CoderBuiltinKey, OnlyAlgorithmTwoWithKeyIndexZeroHasAKey) {
+  CSystemDrawSource draws;
   const LoaderSettings settings = ProductionLikeSettings();
   struct Case {
     std::uint8_t algorithm;
@@ -154,7 +157,7 @@ TEST(CoderBuiltinKey, OnlyAlgorithmTwoWithKeyIndexZeroHasAKey) {
   } const cases[] = {{2, 0, true, 40}, {2, 1, false, 40}, {2, -1, false, 40}, {1, 0, false, 0}, {0, 0, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.algorithm) << "/" << c.keyIndex);
-    CCoder coder(settings);
+    CCoder coder(settings, draws);
     std::uint16_t length = 99;
     std::uint8_t key[40] = {};
     EXPECT_EQ(coder.GetBuiltinKey(c.algorithm, c.keyIndex, length, key), c.result);

@@ -89,7 +89,8 @@ TEST(FormatVectors, CipherReproducesEveryBodyFromItsKey) {
     std::uint8_t keyBlock[40];
     std::copy_n(settings.builtinKey.begin(), 20, keyBlock);
     std::copy_n(vector.file.begin() + 41, 20, keyBlock + 20);
-    CEncryptRu cipher(settings.tables);
+    CSystemDrawSource draws;
+    CEncryptRu cipher(settings.tables, draws);
     cipher.SetKey(keyBlock);
     std::string body = vector.plain;
     cipher.EncryptBuffer(reinterpret_cast<std::uint8_t*>(&body[0]), body.size(), true);

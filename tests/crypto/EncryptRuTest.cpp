@@ -9,6 +9,12 @@
 
 namespace {
 
+// Draws for the cipher's first random key, which these tests replace with SetKey.
+CDrawSource& Draws() {
+  static CSystemDrawSource draws;
+  return draws;
+}
+
 std::vector<std::uint8_t> KeyBlock() {
   std::vector<std::uint8_t> block(40);
   for (int i = 0; i < 40; ++i) block[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 11));
@@ -22,7 +28,7 @@ std::vector<std::uint8_t> Pattern(std::size_t size) {
 }
 
 std::vector<std::uint8_t> ByBlocks(std::vector<std::uint8_t> data) {
-  CEncryptRu cipher;
+  CEncryptRu cipher(DefaultTables(), Draws());
   cipher.SetKey(KeyBlock().data());
   for (std::size_t offset = 0; offset < data.size(); offset += 8) {
     std::uint8_t block[8] = {};
@@ -35,7 +41,7 @@ std::vector<std::uint8_t> ByBlocks(std::vector<std::uint8_t> data) {
 }
 
 TEST(EncryptRu, AnswersTheHeaderNumbers) {
-  CEncryptRu cipher;
+  CEncryptRu cipher(DefaultTables(), Draws());
   EXPECT_EQ(cipher.GetAlgorithm(), 2);
   EXPECT_EQ(cipher.GetMode(), 0);
   EXPECT_EQ(cipher.GetKeySize(), 40);
@@ -57,7 +63,7 @@ TEST(EncryptRu, FirstBlockEncryptsTheIvBeforeTheCounterStep) {
     x1 = StepCounterX1(x1);
     cycle.Encrypt(words, x0, x1);
 
-    CEncryptRu cipher;
+    CEncryptRu cipher(DefaultTables(), Draws());
     cipher.SetKey(key.data());
     std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     cipher.EncryptBlock(block, first);
@@ -78,7 +84,7 @@ TEST(EncryptRu, BufferOperationEqualsBlockByBlock) {
     for (std::size_t size : {0, 1, 7, 8, 9, 127, 128, 129, 511, 512, 513, 1000, 4096, 100003}) {
       SCOPED_TRACE(testing::Message() << size << (vector ? " vector" : " portable"));
       std::vector<std::uint8_t> data = Pattern(size);
-      CEncryptRu cipher;
+      CEncryptRu cipher(DefaultTables(), Draws());
       cipher.AllowVectorPath(vector);
       cipher.SetKey(KeyBlock().data());
       cipher.EncryptBuffer(data.data(), data.size(), true);
@@ -89,7 +95,7 @@ TEST(EncryptRu, BufferOperationEqualsBlockByBlock) {
 
 TEST(EncryptRu, BufferOperationContinuesAStreamAcrossCalls) {
   std::vector<std::uint8_t> data = Pattern(64 * 3 + 5);
-  CEncryptRu cipher;
+  CEncryptRu cipher(DefaultTables(), Draws());
   cipher.SetKey(KeyBlock().data());
   cipher.EncryptBuffer(data.data(), 64, true);
   cipher.EncryptBuffer(data.data() + 64, 72, false);
@@ -98,7 +104,7 @@ TEST(EncryptRu, BufferOperationContinuesAStreamAcrossCalls) {
 }
 
 TEST(EncryptRu, GenerateKeyFillsOddParityBytesAndLeavesTheKeyAlone) {
-  CEncryptRu cipher;
+  CEncryptRu cipher(DefaultTables(), Draws());
   cipher.SetKey(KeyBlock().data());
   std::uint8_t generated[40];
   ASSERT_TRUE(cipher.GenerateKey(generated));

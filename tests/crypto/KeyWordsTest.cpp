@@ -78,9 +78,10 @@ TEST(GenerateKeyWords, FailsWhenTheSourceFailsAndWritesNothingForZeroCount) {
 
 TEST(GenerateKeyWords, SystemSourceGivesOddParityBytesAndNoRepeats) {
   std::set<std::uint32_t> seen;
+  CSystemDrawSource system;
   for (int round = 0; round < 200; ++round) {
     std::uint32_t words[10];
-    ASSERT_TRUE(GenerateKeyWords(10, words, true));
+    ASSERT_TRUE(GenerateKeyWords(10, words, true, system));
     for (std::uint32_t word : words) {
       for (int byte = 0; byte < 4; ++byte) EXPECT_TRUE(OddParity(static_cast<std::uint8_t>(word >> (8 * byte))));
     }

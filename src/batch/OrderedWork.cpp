@@ -1,0 +1,141 @@
+#include "batch/OrderedWork.h"
+
+namespace {
+
+// Enough to keep every worker busy while the walk looks ahead, and few enough that memory does
+// not grow with the number of files.
+constexpr std::size_t kSlotsPerWorker = 16;
+
+}  // namespace
+
+// Keeps what one piece of work reports, to be printed in its turn.
+class COrderedWork::CRecorder final : public Logger {
+ public:
+  explicit CRecorder(std::vector<Event>& events) : m_events(events) {}
+  using Logger::Report;
+  void Info(const wxString& message) override { m_events.push_back({nullptr, false, message, wxString()}); }
+  void Error(const wxString& message) override { m_events.push_back({nullptr, true, message, wxString()}); }
+  void Reason(const wxString& path, const wxString& reason) override {
+    m_events.push_back({nullptr, false, path, reason});
+  }
+  void Report(const Message& message, const wxString& path, const wxString& reason) override {
+    m_events.push_back({&message, message.error, path, reason});
+  }
+
+ private:
+  std::vector<Event>& m_events;
+};
+
+COrderedWork::COrderedWork(Logger& output, int workers) : m_output(output), m_workers(workers < 1 ? 1 : workers) {
+  if (m_workers == 1) return;
+  for (int i = 0; i < m_workers; ++i) m_threads.emplace_back([this] { WorkerLoop(); });
+}
+
+COrderedWork::~COrderedWork() {
+  Finish();
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    m_stopping = true;
+  }
+  m_workToDo.notify_all();
+  for (std::thread& thread : m_threads) thread.join();
+}
+
+void COrderedWork::Submit(std::function<void(Logger&)> work) {
+  if (m_workers == 1) {
+    work(m_output);
+    return;
+  }
+  auto slot = std::make_shared<Slot>();
+  std::unique_lock<std::mutex> lock(m_mutex);
+  // Print what is done meanwhile, and wait when too much is waiting to be printed.
+  for (;;) {
+    PrintDoneLocked(lock);
+    if (m_slots.size() < kSlotsPerWorker * static_cast<std::size_t>(m_workers)) break;
+    m_slotDone.wait(lock);
+  }
+  m_slots.push_back(slot);
+  m_queue.emplace_back(slot, std::move(work));
+  lock.unlock();
+  m_workToDo.notify_one();
+}
+
+void COrderedWork::Finish() {
+  if (m_workers == 1) return;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    PrintDoneLocked(lock);
+    if (m_slots.empty()) return;
+    m_slotDone.wait(lock);
+  }
+}
+
+void COrderedWork::WorkerLoop() {
+  for (;;) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_workToDo.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+    if (m_queue.empty()) return;
+    auto [slot, work] = std::move(m_queue.front());
+    m_queue.pop_front();
+    lock.unlock();
+    std::vector<Event> events;
+    CRecorder recorder(events);
+    work(recorder);
+    lock.lock();
+    slot->events = std::move(events);
+    slot->done = true;
+    lock.unlock();
+    m_slotDone.notify_all();
+  }
+}
+
+void COrderedWork::PrintDoneLocked(std::unique_lock<std::mutex>& lock) {
+  while (!m_slots.empty() && m_slots.front()->done) {
+    const std::shared_ptr<Slot> slot = m_slots.front();
+    m_slots.pop_front();
+    // Workers may go on meanwhile; this thread alone prints.
+    lock.unlock();
+    for (const Event& event : slot->events) Print(event);
+    lock.lock();
+  }
+}
+
+void COrderedWork::Print(const Event& event) {
+  if (event.message != nullptr) {
+    m_output.Report(*event.message, event.text, event.reason);
+  } else if (!event.reason.empty()) {
+    m_output.Reason(event.text, event.reason);
+  } else if (event.error) {
+    m_output.Error(event.text);
+  } else {
+    m_output.Info(event.text);
+  }
+}
+
+void COrderedWork::Add(Event event) {
+  if (m_workers == 1) {
+    Print(event);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(m_mutex);
+  PrintDoneLocked(lock);
+  if (m_slots.empty()) {
+    lock.unlock();
+    Print(event);
+    return;
+  }
+  auto slot = std::make_shared<Slot>();
+  slot->done = true;
+  slot->events.push_back(std::move(event));
+  m_slots.push_back(slot);
+}
+
+void COrderedWork::Info(const wxString& message) { Add({nullptr, false, message, wxString()}); }
+
+void COrderedWork::Error(const wxString& message) { Add({nullptr, true, message, wxString()}); }
+
+void COrderedWork::Reason(const wxString& path, const wxString& reason) { Add({nullptr, false, path, reason}); }
+
+void COrderedWork::Report(const Message& message, const wxString& path, const wxString& reason) {
+  Add({&message, message.error, path, reason});
+}
