@@ -1,0 +1,182 @@
+// -U writes only what changed since the last -U run; -N says what a run would do and does none
+// of it.
+#include "coder/LoaderSettings.h"
+#include "support/Decryptor.h"
+#include "support/Files.h"
+#include "support/Output.h"
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+class UpdateAndDryRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(m_dir / "src/sub");
+    WriteFile(Src("a.lsp"), "(a)");
+    WriteFile(Src("b.lsp"), "(b)");
+    WriteFile(Src("c.dcl"), "dialog c");
+    WriteFile(Src("sub/d.lsp"), "(d)");
+    AgeTree(m_dir / "src");
+  }
+
+  // Runs in the temporary directory; returns the lines between the directory lines and the
+  // summary, which is kept in m_summary.
+  std::vector<std::string> Run(std::vector<std::string> arguments, int expectedExit = 0) {
+    ToolResult result = RunTool(arguments, m_dir.Path());
+    EXPECT_EQ(result.exitCode, expectedExit) << result.err;
+    EXPECT_TRUE(StripClosingLine(result.out, &m_summary)) << result.out;
+    std::vector<std::string> lines = Lines(result.out);
+    const bool directoryRun = !lines.empty() && lines[0].rfind("Source directory: ", 0) == 0;
+    return directoryRun ? std::vector<std::string>(lines.begin() + 3, lines.end()) : lines;
+  }
+
+  std::string Src(const std::string& relative) { return m_dir / ("src/" + relative); }
+  std::string Out(const std::string& relative) { return m_dir / ("out/" + relative); }
+
+  // Every file below the directory with its contents and modification time.
+  std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const std::string& root) {
+    std::map<std::string, std::pair<std::string, std::int64_t>> files;
+    for (const std::string& name : FilesBelow(root)) {
+      struct stat info;
+      ::stat((root + "/" + name).c_str(), &info);
+      files[name] = {ReadFile(root + "/" + name), info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+    }
+    return files;
+  }
+
+  ScopedTempDir m_dir;
+  std::string m_summary;
+};
+
+TEST_F(UpdateAndDryRunTest, UpdateWritesOnlyWhatChanged) {
+  const std::vector<std::string> update = {"-R", "-U", "-Cdcl", "src", "out"};
+  EXPECT_EQ(Run(update).size(), 4u);
+  EXPECT_EQ(m_summary, SummaryText(3, 1, 0, 0));
+  // Nothing changed: nothing written, nothing printed, everything counted as skipped.
+  const auto before = Snapshot(m_dir / "out");
+  EXPECT_EQ(Run(update), std::vector<std::string>{});
+  EXPECT_EQ(m_summary, SummaryText(0, 0, 4, 0));
+  EXPECT_EQ(Snapshot(m_dir / "out"), before);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"a source touched", [&] { SetAge(Src("a.lsp"), 60); }, {"Encrypted file: " + Src("a.lsp")}},
+      {"a source rewritten with another size at the same time",
+       [&] {
+         struct stat info;
+         ::stat(Src("b.lsp").c_str(), &info);
+         WriteFile(Src("b.lsp"), "(b 2)");
+         const struct timespec times[2] = {info.st_mtim, info.st_mtim};
+         ::utimensat(AT_FDCWD, Src("b.lsp").c_str(), times, 0);
+       },
+       {"Encrypted file: " + Src("b.lsp")}},
+      {"a copy's source touched", [&] { SetAge(Src("c.dcl"), 60); }, {"Copied file: " + Src("c.dcl")}},
+      {"a destination deleted", [&] { std::filesystem::remove(Out("sub/d.lsp")); }, {"Encrypted file: " + Src("sub/d.lsp")}},
+      {"a destination damaged", [&] { WriteFile(Out("a.lsp"), "garbage"); }, {"Encrypted file: " + Src("a.lsp")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_EQ(Run(update), c.lines);
+    EXPECT_EQ(m_summary, SummaryText(c.lines[0][0] == 'E' ? 1 : 0, c.lines[0][0] == 'C' ? 1 : 0, 3, 0));
+    // And the next run finds everything up to date again.
+    EXPECT_EQ(Run(update), std::vector<std::string>{});
+  }
+  std::string plain, reason;
+  ASSERT_TRUE(DecryptFileBytes(ReadFile(Out("b.lsp")), DevelopmentSettings(), plain, reason));
+  EXPECT_EQ(plain, "(b 2)");
+  // With -O, a changed file gets -O's line; unchanged ones are still left alone.
+  SetAge(Src("a.lsp"), 30);
+  EXPECT_EQ(Run({"-R", "-U", "-O", "-Cdcl", "src", "out"}),
+            (std::vector<std::string>{"[!] File already exists and wil be overwritten: " + Out("a.lsp"),
+                                      "Encrypted file: " + Src("a.lsp")}));
+}
+
+TEST_F(UpdateAndDryRunTest, UpdateRecognisesCopiedEncryptedSourcesAndWorksOnSingleFiles) {
+  // An encrypted source is copied, so its destination has the source's own size.
+  ASSERT_EQ(Run({"src/a.lsp", "src/pre.lsp"}).size(), 1u);
+  SetAge(Src("pre.lsp"), 3600);
+  const std::vector<std::string> update = {"-U", "src", "out"};
+  EXPECT_EQ(Run(update).size(), 4u);
+  EXPECT_EQ(Run(update), std::vector<std::string>{});
+  EXPECT_EQ(m_summary, SummaryText(0, 0, 3, 0));
+
+  // A plain copy of a plain source, same time and size, is not what encryption gives.
+  std::filesystem::copy_file(Src("b.lsp"), Out("b.lsp"), std::filesystem::copy_options::overwrite_existing);
+  struct stat info;
+  ::stat(Src("b.lsp").c_str(), &info);
+  const struct timespec times[2] = {info.st_mtim, info.st_mtim};
+  ::utimensat(AT_FDCWD, Out("b.lsp").c_str(), times, 0);
+  EXPECT_EQ(Run(update), std::vector<std::string>{"Encrypted file: " + Src("b.lsp")});
+
+  // A single file: an up-to-date destination is no error and no work.
+  EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}), std::vector<std::string>{"Encrypted file: src/a.lsp"});
+  EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}), std::vector<std::string>{});
+  EXPECT_EQ(m_summary, SummaryText(0, 0, 1, 0));
+  SetAge(Src("a.lsp"), 10);
+  EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}), std::vector<std::string>{"Encrypted file: src/a.lsp"});
+}
+
+TEST_F(UpdateAndDryRunTest, DryRunPrintsWhatARunWouldDoAndChangesNothing) {
+  WriteFile(Src("pre.lsp"), std::string("Veltrona ENCRYPTED LISP file\r\n\x1a", 31) + "body");
+  std::filesystem::create_directories(m_dir / "out");
+  WriteFile(Out("b.lsp"), "old");
+  AgeTree(m_dir / "src");
+  const auto source = Snapshot(m_dir / "src");
+  const auto destination = Snapshot(m_dir / "out");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> lines;
+    std::string summary;
+  } const cases[] = {
+      {{"-N", "-R", "-Cdcl", "src", "out"},
+       {"Would encrypt file: " + Src("a.lsp"), "[!] File already exists and will not be processed: " + Out("b.lsp"),
+        "Would copy file: " + Src("c.dcl"), "File already encrypted and will only be copied: " + Src("pre.lsp"),
+        "Would copy file: " + Src("pre.lsp"), "Would encrypt file: " + Src("sub/d.lsp")},
+       SummaryText(2, 2, 1, 0)},
+      {{"-N", "-O", "src", "out"},
+       {"Would encrypt file: " + Src("a.lsp"), "[!] File already exists and wil be overwritten: " + Out("b.lsp"),
+        "Would encrypt file: " + Src("b.lsp"), "File already encrypted and will only be copied: " + Src("pre.lsp"),
+        "Would copy file: " + Src("pre.lsp")},
+       SummaryText(2, 1, 0, 0)},
+      {{"-N", "-U", "src", "out"},
+       {"Would encrypt file: " + Src("a.lsp"), "Would encrypt file: " + Src("b.lsp"),
+        "File already encrypted and will only be copied: " + Src("pre.lsp"), "Would copy file: " + Src("pre.lsp")},
+       SummaryText(2, 1, 0, 0)},
+      {{"-N", "src", "new"}, {"Would encrypt file: " + Src("a.lsp"), "Would encrypt file: " + Src("b.lsp"),
+        "File already encrypted and will only be copied: " + Src("pre.lsp"), "Would copy file: " + Src("pre.lsp")},
+       SummaryText(2, 1, 0, 0)},
+      {{"-N", "src/a.lsp"}, {"Would encrypt file: src/a.lsp"}, SummaryText(1, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    EXPECT_EQ(Sorted(Run(c.arguments)), Sorted(c.lines));
+    EXPECT_EQ(m_summary, c.summary);
+    EXPECT_EQ(Snapshot(m_dir / "src"), source);
+    EXPECT_EQ(Snapshot(m_dir / "out"), destination);
+    EXPECT_FALSE(Exists(m_dir / "new"));
+    EXPECT_FALSE(Exists(m_dir / "src/a.des"));
+  }
+  // What only writing could reveal cannot show, but what the checks find does, with its status.
+  ::chmod(Src("a.lsp").c_str(), 0);
+  ToolRun run;
+  run.arguments = {"-N", "src", "new"};
+  run.workingDirectory = m_dir.Path();
+  run.unprivileged = true;
+  ToolResult result = RunTool(run);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.out.find("[!] Cannot open file for reading: " + Src("a.lsp") + "\n"), std::string::npos);
+}
+
+}  // namespace
