@@ -61,6 +61,7 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
   std::vector<ListedEntry> listed;
   std::string nativeDirectory;
   if (!ListEntries(walk, source, listed, nativeDirectory)) return;
+  const DirectoryMade made = std::make_shared<std::atomic<bool>>(false);
   for (const ListedEntry& item : listed) {
     if (item.type == EntryType::kDirectory) continue;
     const Entry entry = MakeEntry(source, nativeDirectory, item);
@@ -89,8 +90,8 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
       walk.work.Report(Messages::kFileChanged, entry.path, Messages::kReasonChangedAfterStart);
       continue;
     }
-    walk.work.Submit([&run = walk.run, source, destination, name = entry.name, status](Logger& logger) {
-      ProcessFileEntry(run, logger, source, destination, name, status);
+    walk.work.Submit([&run = walk.run, source, destination, name = entry.name, status, made](Logger& logger) {
+      ProcessFileEntry(run, logger, source, destination, name, status, made);
     });
   }
 }

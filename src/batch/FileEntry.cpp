@@ -18,7 +18,8 @@ wxFileName Join(const wxFileName& directory, const wxString& name) {
 }  // namespace
 
 void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& sourceDirectory,
-                      const wxFileName& destinationDirectory, const wxString& name, const FileStatus& sourceStatus) {
+                      const wxFileName& destinationDirectory, const wxString& name, const FileStatus& sourceStatus,
+                      const DirectoryMade& made) {
   const BatchOptions& options = run.options;
   const wxFileName source = Join(sourceDirectory, name);
   const wxFileName destination = Join(destinationDirectory, name);
@@ -37,8 +38,9 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& s
   // A failure to create it shows in the write that follows. Another run may create it at the
   // same moment, which is as good.
   std::string directory;
-  if (!options.dryRun && ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), directory))
-    MakeDirectoryTree(directory.c_str());
+  if (!options.dryRun && !*made && ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), directory) &&
+      MakeDirectoryTree(directory.c_str()))
+    *made = true;
   if (encrypt) {
     EncryptOneFile(run, logger, source.GetFullPath(), destination.GetFullPath());
   } else {

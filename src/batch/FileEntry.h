@@ -8,13 +8,20 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
+
+// Set once the destination directory of a source directory exists, so that the files after the
+// first one need not ask the file system again. Shared by the work for the files of one directory.
+using DirectoryMade = std::shared_ptr<std::atomic<bool>>;
 
 // Encrypts, copies or ignores one listed file by its extension and the overwrite and update
 // policies, creating the destination directory on demand. `sourceStatus` is the walk's look at
 // the source.
 void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& sourceDirectory,
-                      const wxFileName& destinationDirectory, const wxString& name, const FileStatus& sourceStatus);
+                      const wxFileName& destinationDirectory, const wxString& name, const FileStatus& sourceStatus,
+                      const DirectoryMade& made);
 
 // True when the name's extension equals an entry of the list, ignoring the case of A-Z.
 bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& extensions);
