@@ -92,7 +92,7 @@ TEST_F(CommandLineTest, HelpListsEveryOptionSettingAndExitStatus) {
   const ToolResult result = RunTool({"--help"}, m_dir.Path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
-  for (const char* expected : {"-R ", "-O ", "-Xext1;ext2", "-Cext1;ext2", "-ADES", "-H ", "--  ", "--help",
+  for (const char* expected : {"-R ", "-O ", "-U ", "-N ", "-Jcount", "-Xext1;ext2", "-Cext1;ext2", "-ADES", "-H ", "--  ", "--help",
                                "--version", "LSPENCRYPT_KEY ", "LSPENCRYPT_KEY_FILE", "LSPENCRYPT_SBOX", "  0 ",
                                "  1 ", "  2 ", "  255 ", "Example:", "-X'lsp;mnl'"})
     EXPECT_NE(result.out.find(expected), std::string::npos) << expected;
