@@ -206,8 +206,8 @@ std::FILE* OpenSourceFile(const char* path, FileStatus& opened) {
   // opened is checked below.
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &info) != 0 || refuse(info) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  // Reads from a regular file never return early for want of data, so O_NONBLOCK can stay.
+  if (::fstat(fd, &info) != 0 || refuse(info)) {
     const int error = errno;
     ::close(fd);
     errno = error;
