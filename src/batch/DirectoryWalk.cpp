@@ -82,10 +82,6 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
       walk.work.Report(Messages::kCannotOpenForReading, entry.path, Messages::kReasonNotRegular);
       continue;
     }
-    if (!IsReadable(entry.nativePath.c_str())) {
-      ReportUnreachable(walk, Messages::kCannotOpenForReading, entry, errno);
-      continue;
-    }
     if (ChangedAfterStart(walk, status)) {
       walk.work.Report(Messages::kFileChanged, entry.path, Messages::kReasonChangedAfterStart);
       continue;

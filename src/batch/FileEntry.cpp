@@ -25,14 +25,21 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& s
   const wxFileName destination = Join(destinationDirectory, name);
   const bool encrypt = HasListedExtension(source, options.encryptExtensions);
   if (!encrypt && !HasListedExtension(source, options.copyExtensions)) return;
-  if (options.update) {
-    std::string nativeSource;
-    std::string nativeDestination;
-    if (ToNativePath(source.GetFullPath(), nativeSource) && ToNativePath(destination.GetFullPath(), nativeDestination) &&
-        IsUpToDate(sourceStatus, nativeSource, nativeDestination, encrypt)) {
-      logger.Report(Messages::kUpToDate, destination.GetFullPath());
-      return;
-    }
+  std::string nativeSource;
+  if (!ToNativePath(source.GetFullPath(), nativeSource)) {
+    logger.Report(Messages::kCannotOpenForReading, source.GetFullPath(), SystemReason(EILSEQ));
+    return;
+  }
+  std::string nativeDestination;
+  if (options.update && ToNativePath(destination.GetFullPath(), nativeDestination) &&
+      IsUpToDate(sourceStatus, nativeSource, nativeDestination, encrypt)) {
+    logger.Report(Messages::kUpToDate, destination.GetFullPath());
+    return;
+  }
+  // Before anything is created for it: a file that cannot be read gets no destination directory.
+  if (!IsReadable(nativeSource.c_str())) {
+    logger.Report(Messages::kCannotOpenForReading, source.GetFullPath(), SystemReason(errno));
+    return;
   }
   if (!CheckOverwrite(options, destination, logger)) return;
   // A failure to create it shows in the write that follows. Another run may create it at the
