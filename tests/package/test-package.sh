@@ -19,6 +19,8 @@ for library in libc6 libstdc++6 libwxbase3.2; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 [ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ] || fail "no long description"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ "$maintainer" == *"lspencrypt project"* && "$maintainer" != *localhost* ]] || fail "Maintainer: $maintainer"
 
 dpkg -x "$deb" "$work/root"
 for file in usr/bin/lspencrypt usr/share/man/man1/lspencrypt.1.gz usr/share/doc/lspencrypt/README.md \
