@@ -86,14 +86,15 @@ bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
   if (m_keepTime) m_modified = *policy.modified;
   std::string directory;
   SplitPath(destination, directory, m_name);
-  // What plain opening for writing would refuse is refused here too, links followed.
-  struct stat target;
-  const bool exists = ::stat(destination, &target) == 0;
-  if (m_name.empty() || (exists && S_ISDIR(target.st_mode))) return Fail(EISDIR);
-  if (exists && ::access(destination, W_OK) != 0) return Fail(errno);
   // The entry itself: a symbolic link is replaced, never written through.
   struct stat entry;
   const bool present = ::lstat(destination, &entry) == 0;
+  // What plain opening for writing would refuse is refused here too, links followed. Only a link
+  // needs a second look.
+  struct stat target = entry;
+  const bool exists = present && (!S_ISLNK(entry.st_mode) || ::stat(destination, &target) == 0);
+  if (m_name.empty() || (exists && S_ISDIR(target.st_mode))) return Fail(EISDIR);
+  if (exists && ::access(destination, W_OK) != 0) return Fail(errno);
   if (present && !m_replace) return Fail(EEXIST);
 
   // Every name is made relative to this, so all of them land in one directory.
