@@ -6,7 +6,19 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+// How a destination is written.
+struct OutputPolicy {
+  // False: an existing destination is never replaced, not even one that appears while the
+  // file is written; Commit then fails with EEXIST.
+  bool replaceExisting = true;
+  // The source's permission bits, for a destination that does not exist yet.
+  std::uint32_t sourcePermissions = 0666;
+  // Whether the file may be written without a name until it is complete, where the system can.
+  bool allowUnnamed = true;
+};
 
 class CAtomicFile {
  public:
@@ -16,7 +28,7 @@ class CAtomicFile {
   ~CAtomicFile();
 
   // Creates the temporary file beside `destination`. False when it cannot be created.
-  bool Open(const char* destination);
+  bool Open(const char* destination, const OutputPolicy& policy = OutputPolicy());
   // Buffered; false once any write has failed.
   bool Write(const void* data, std::size_t size);
   // Closes the temporary file and moves it over the destination. False on any failure, after
@@ -38,6 +50,7 @@ class CAtomicFile {
   std::size_t m_buffered = 0;
   std::string m_destination;
   std::string m_temporary;
+  bool m_replaceExisting = true;
   bool m_failed = false;
   int m_error = 0;
 };

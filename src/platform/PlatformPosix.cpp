@@ -16,6 +16,15 @@
 
 bool IsOptionPrefix(wxChar first) { return first == wxT('-'); }
 
+std::vector<wxString> ProcessArguments(int argc, char** argv) {
+  std::vector<wxString> arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments.emplace_back();
+    ConvertArgument(argv[i], arguments.back());
+  }
+  return arguments;
+}
+
 bool ConvertArgument(const char* argument, wxString& out) {
   out = wxString(argument, *wxConvFileName);
   const wxCharBuffer back = out.fn_str();
@@ -209,7 +218,7 @@ long ProcessId() {
 
 CAtomicFile::~CAtomicFile() { Discard(); }
 
-bool CAtomicFile::Open(const char* destination) {
+bool CAtomicFile::Open(const char* destination, const OutputPolicy& /*policy*/) {
   Discard();
   m_error = 0;
   m_destination = destination;
