@@ -25,9 +25,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Windows gives a 64-bit program only a 16-byte aligned stack, and GCC spills AVX2 registers
-# with aligned moves as if it were 32-byte aligned: the gamma's AVX2 path would fault on a
-# misaligned spill. The assembler's unaligned forms cost nothing on processors with AVX2.
+# Windows gives a 64-bit program only a 16-byte aligned stack, but GCC may spill AVX2 registers
+# with aligned moves as if it were 32-byte aligned, and the gamma's AVX2 path would then fault.
+# The assembler writes unaligned moves instead, which cost nothing on processors with AVX2.
 set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
 # One .exe that runs alone: the C++ and GCC runtimes are linked in, not loaded as DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -26,6 +26,11 @@ std::vector<wxString> ProcessArguments(int argc, char** argv);
 // one character, which does not name the file the bytes named.
 bool ConvertArgument(const char* argument, wxString& out);
 
+// The value of an environment variable, or null when it is not set; the pointer stays valid for
+// the rest of the process. UTF-8 on Windows, where the C runtime's own copy of the environment
+// is in the ANSI code page and would garble a key file in a Cyrillic user's folder.
+const char* GetEnvironmentValue(const char* name);
+
 // The bytes that go to the console for a text (UTF-8 on POSIX). On Windows the console has
 // always had one byte per character: U+0001..U+00FF as the byte of the same value (Latin-1).
 // A character above U+00FF has no such byte: the whole text is UTF-8 instead when the console's

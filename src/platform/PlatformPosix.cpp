@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -24,6 +25,8 @@ std::vector<wxString> ProcessArguments(int argc, char** argv) {
   }
   return arguments;
 }
+
+const char* GetEnvironmentValue(const char* name) { return std::getenv(name); }
 
 bool ConvertArgument(const char* argument, wxString& out) {
   out = wxString(argument, *wxConvFileName);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 
 namespace {
 
@@ -78,6 +79,24 @@ std::vector<wxString> ProcessArguments(int /*argc*/, char** /*argv*/) {
   for (int i = 0; i < count; ++i) arguments.emplace_back(wide[i]);
   ::LocalFree(wide);
   return arguments;
+}
+
+const char* GetEnvironmentValue(const char* name) {
+  // Every value ever returned stays where it is.
+  static std::deque<std::string> values;
+  std::wstring wideName;
+  if (!WideFromNative(name, wideName)) return nullptr;
+  std::wstring value(64, L'\0');
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), &value[0], static_cast<DWORD>(value.size()));
+    if (length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return nullptr;
+    if (length < value.size()) {
+      values.push_back(NativeFromWide(value.c_str(), length));
+      return values.back().c_str();
+    }
+    value.resize(length);
+  }
 }
 
 bool ConvertArgument(const char* argument, wxString& out) {
