@@ -221,10 +221,11 @@ long ProcessId() {
 
 CAtomicFile::~CAtomicFile() { Discard(); }
 
-bool CAtomicFile::Open(const char* destination, const OutputPolicy& /*policy*/) {
+bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
   Discard();
   m_error = 0;
   m_destination = destination;
+  m_replaceExisting = policy.replaceExisting;
   // An existing destination that plain opening for writing would refuse (a directory, a file
   // without write permission) is refused here too; a writable one keeps its permissions.
   struct stat existing;
