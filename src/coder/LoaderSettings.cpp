@@ -154,9 +154,9 @@ bool ReadLoaderSettings(const char* key, const char* tables, LoaderSettings& set
 }
 
 bool ReadLoaderSettingsFromEnvironment(LoaderSettings& settings, std::string& error, std::string& note) {
-  const char* key = std::getenv(kKeySetting);
-  const char* keyFile = std::getenv(kKeyFileSetting);
-  const char* tables = std::getenv(kTablesSetting);
+  const char* key = GetEnvironmentValue(kKeySetting);
+  const char* keyFile = GetEnvironmentValue(kKeyFileSetting);
+  const char* tables = GetEnvironmentValue(kTablesSetting);
   if (key != nullptr && keyFile != nullptr) {
     error = std::string(kKeySetting) + " and " + kKeyFileSetting + " are both set; set only one of them.";
     return false;

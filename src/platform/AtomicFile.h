@@ -76,6 +76,7 @@ class CAtomicFile {
   int m_error = 0;
   std::array<char, kBufferSize> m_buffer;
   std::size_t m_buffered = 0;
-  std::string m_name;       // the destination's name within m_directory
-  std::string m_temporary;  // the temporary file's name while it has one
+  std::string m_name;         // the destination's name within m_directory
+  std::string m_destination;  // the whole path, where names are not made relative to a directory
+  std::string m_temporary;    // the temporary file's name while it has one
 };

@@ -16,24 +16,51 @@
 // absolute path, so only "-" counts there; on Windows both do.
 bool IsOptionPrefix(wxChar first);
 
+// The process's arguments, the program name first, converted like file names. On POSIX from
+// `argv` (see ConvertArgument; an argument that does not convert keeps its lossy form, which
+// names no existing file); on Windows from the wide command line, so that every character
+// arrives whatever the ANSI code page.
+std::vector<wxString> ProcessArguments(int argc, char** argv);
+
 // Converts a process argument the way file names are converted. Returns false when the bytes do
 // not convert faithfully (not UTF-8 on POSIX); `out` then holds a lossy form, each byte read as
 // one character, which does not name the file the bytes named.
 bool ConvertArgument(const char* argument, wxString& out);
 
-// The bytes that go to the console for a text (UTF-8 on POSIX).
+// The value of an environment variable, or null when it is not set; the pointer stays valid for
+// the rest of the process. UTF-8 on Windows, where the C runtime's own copy of the environment
+// is in the ANSI code page and would garble a key file in a Cyrillic user's folder.
+const char* GetEnvironmentValue(const char* name);
+
+// The bytes that go to the console for a text (UTF-8 on POSIX). On Windows the console has
+// always had one byte per character: U+0001..U+00FF as the byte of the same value (Latin-1).
+// A character above U+00FF has no such byte: the whole text is UTF-8 instead when the console's
+// output code page is UTF-8 (65001) or LSPENCRYPT_CONSOLE=utf-8 is set (for pipes and files),
+// and otherwise it becomes "?" while the rest of the line stays. LSPENCRYPT_CONSOLE=latin-1
+// keeps the single bytes whatever the code page.
 std::string ConsoleBytes(const wxString& text);
+
+// What ends a line on the console: CR LF on Windows, where the standard streams are binary
+// (see IgnoreBrokenPipe) so that nothing is translated a second time.
+#ifdef _WIN32
+constexpr char kConsoleLineEnd[] = "\r\n";
+#else
+constexpr char kConsoleLineEnd[] = "\n";
+#endif
 
 // The native narrow path the C library opens. False when the name cannot be represented.
 bool ToNativePath(const wxString& path, std::string& out);
 
-// A broken pipe on standard output must not end the process; writes then fail instead.
+// A broken pipe on standard output must not end the process; writes then fail instead. Called
+// before anything is written: on Windows, where a broken pipe only fails the write, it switches
+// standard output and error to binary mode for the console line ends.
 void IgnoreBrokenPipe();
 
-// When the run is interrupted or asked to end (SIGINT, SIGTERM, SIGHUP on POSIX), removes the
-// named temporary files of unfinished writes, then ends the process by that same signal, so the
-// caller sees the usual status. A signal that is ignored when this is called (a run under nohup)
-// stays ignored. Calling it again changes nothing.
+// When the run is interrupted or asked to end (SIGINT, SIGTERM, SIGHUP on POSIX; Ctrl+C,
+// Ctrl+Break and closing the console window on Windows), removes the named temporary files of
+// unfinished writes, then lets the interruption end the process as it would have (on POSIX by the
+// same signal, so the caller sees the usual status). A signal that is ignored when this is called
+// (a run under nohup) stays ignored. Calling it again changes nothing.
 void InstallInterruptCleanup();
 
 // Creates every missing directory of `path` (permissions limited by the umask). A level that
@@ -91,16 +118,21 @@ struct ListedEntry {
 };
 
 // The entries of a directory in the file system's order, without "." and ".." and without
-// hidden entries (names starting with "." on POSIX). False when the directory cannot be listed;
-// errno tells why.
+// hidden entries (names starting with "." on POSIX; the hidden or system attribute on Windows).
+// False when the directory cannot be listed; errno tells why.
 bool ListDirectory(const char* path, std::vector<ListedEntry>& entries);
 
 // The name as text. False when the bytes are not a name in the file name encoding (UTF-8 on
-// POSIX); `name` then shows each byte that does not decode as the four characters \xHH.
+// POSIX; on Windows, where names are UTF-16 units, UTF-8 with a lone surrogate written as WTF-8
+// bytes); `name` then shows each byte that does not decode as the four characters \xHH.
 bool NameFromNative(const std::string& native, wxString& name);
 
 // The separator between a directory and a name in native paths.
+#ifdef _WIN32
+constexpr char kNativeSeparator = '\\';
+#else
 constexpr char kNativeSeparator = '/';
+#endif
 
 // Opens a source for reading, unbuffered, and tells what was opened. Only a regular file is
 // opened: a FIFO, device or socket, which could block forever or never end, fails with EINVAL,

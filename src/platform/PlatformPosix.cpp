@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
@@ -14,6 +15,17 @@
 #include <unistd.h>
 
 bool IsOptionPrefix(wxChar first) { return first == wxT('-'); }
+
+std::vector<wxString> ProcessArguments(int argc, char** argv) {
+  std::vector<wxString> arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments.emplace_back();
+    ConvertArgument(argv[i], arguments.back());
+  }
+  return arguments;
+}
+
+const char* GetEnvironmentValue(const char* name) { return std::getenv(name); }
 
 bool ConvertArgument(const char* argument, wxString& out) {
   out = wxString(argument, *wxConvFileName);
