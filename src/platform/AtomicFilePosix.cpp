@@ -166,24 +166,6 @@ bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
   return !m_failed;
 }
 
-bool CAtomicFile::Flush() {
-  const std::size_t size = m_buffered;
-  m_buffered = 0;
-  return WriteThrough(m_buffer.data(), size);
-}
-
-bool CAtomicFile::Write(const void* data, std::size_t size) {
-  if (m_fd < 0 || m_failed) {
-    if (m_error == 0) m_error = EBADF;
-    return false;
-  }
-  const char* bytes = static_cast<const char*>(data);
-  if (m_buffered + size > kBufferSize && !Flush()) return false;
-  if (size >= kBufferSize) return WriteThrough(bytes, size);
-  std::copy(bytes, bytes + size, m_buffer.data() + m_buffered);
-  m_buffered += size;
-  return true;
-}
 
 bool CAtomicFile::Commit() {
   if (m_fd < 0 || m_failed) return Fail(EBADF);
