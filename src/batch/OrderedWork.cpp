@@ -5,6 +5,8 @@ namespace {
 // Enough to keep every worker busy while the walk looks ahead, and few enough that memory does
 // not grow with the number of files.
 constexpr std::size_t kSlotsPerWorker = 16;
+// Work is handed to an idle worker a few pieces at a time: every wake-up is a system call.
+constexpr std::size_t kWakeBatch = 8;
 
 }  // namespace
 
@@ -52,12 +54,21 @@ void COrderedWork::Submit(std::function<void(Logger&)> work) {
   for (;;) {
     PrintDoneLocked(lock);
     if (m_slots.size() < kSlotsPerWorker * static_cast<std::size_t>(m_workers)) break;
-    m_slotDone.wait(lock);
+    WaitForSlotLocked(lock);
   }
   m_slots.push_back(slot);
   m_queue.emplace_back(slot, std::move(work));
+  const bool wake = m_idleWorkers > 0 && m_queue.size() >= kWakeBatch;
   lock.unlock();
-  m_workToDo.notify_one();
+  if (wake) m_workToDo.notify_one();
+}
+
+void COrderedWork::WaitForSlotLocked(std::unique_lock<std::mutex>& lock) {
+  // What is still queued must be taken up before this thread sleeps.
+  if (m_idleWorkers > 0 && !m_queue.empty()) m_workToDo.notify_all();
+  m_printerWaiting = true;
+  m_slotDone.wait(lock);
+  m_printerWaiting = false;
 }
 
 void COrderedWork::Finish() {
@@ -66,14 +77,16 @@ void COrderedWork::Finish() {
   for (;;) {
     PrintDoneLocked(lock);
     if (m_slots.empty()) return;
-    m_slotDone.wait(lock);
+    WaitForSlotLocked(lock);
   }
 }
 
 void COrderedWork::WorkerLoop() {
   for (;;) {
     std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_idleWorkers;
     m_workToDo.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+    --m_idleWorkers;
     if (m_queue.empty()) return;
     auto [slot, work] = std::move(m_queue.front());
     m_queue.pop_front();
@@ -84,8 +97,9 @@ void COrderedWork::WorkerLoop() {
     lock.lock();
     slot->events = std::move(events);
     slot->done = true;
+    const bool wake = m_printerWaiting;
     lock.unlock();
-    m_slotDone.notify_all();
+    if (wake) m_slotDone.notify_one();
   }
 }
 

@@ -49,6 +49,7 @@ class COrderedWork final : public Logger {
 
   void Add(Event event);
   void PrintDoneLocked(std::unique_lock<std::mutex>& lock);
+  void WaitForSlotLocked(std::unique_lock<std::mutex>& lock);
   void Print(const Event& event);
   void WorkerLoop();
 
@@ -61,4 +62,7 @@ class COrderedWork final : public Logger {
   std::deque<std::pair<std::shared_ptr<Slot>, std::function<void(Logger&)>>> m_queue;
   std::vector<std::thread> m_threads;
   bool m_stopping = false;
+  // Waking a thread is a system call: only threads that wait are woken.
+  int m_idleWorkers = 0;
+  bool m_printerWaiting = false;
 };
