@@ -45,7 +45,8 @@ void CCoder::ReleaseKeyBuffer() {
 }
 
 bool CCoder::IsEncryptedFile(const char* path) {
-  std::FILE* file = OpenFile(path, "rb");
+  FileStatus opened;
+  std::FILE* file = OpenSourceFile(path, opened);
   if (file == nullptr) return false;
   const bool encrypted = HasSignature(file);
   std::fclose(file);

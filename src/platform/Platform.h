@@ -68,7 +68,6 @@ void InstallInterruptCleanup();
 // ago. False with errno set otherwise; EEXIST when a level exists but is not a directory.
 bool MakeDirectoryTree(const char* path);
 
-FILE* OpenFile(const char* path, const char* mode);
 bool IsWritableDirectory(const char* path);
 // Reads a regular file of at most `limit` bytes (one byte more shows that it is longer) and tells
 // whether anyone but its owner may read it. False when it cannot be read; errno tells why.

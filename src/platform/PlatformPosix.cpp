@@ -54,8 +54,6 @@ bool ToNativePath(const wxString& path, std::string& out) {
 
 void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
 
-FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
-
 bool ReadSmallFile(const char* path, std::size_t limit, std::string& content, bool& othersMayRead) {
   content.clear();
   // Never blocks on a FIFO and never reads a device without end.

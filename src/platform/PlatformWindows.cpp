@@ -154,14 +154,6 @@ void IgnoreBrokenPipe() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-FILE* OpenFile(const char* path, const char* mode) {
-  std::wstring widePath;
-  if (!Win32Path(path, widePath)) return nullptr;
-  std::wstring wideMode;
-  for (const char* c = mode; *c != '\0'; ++c) wideMode += static_cast<wchar_t>(*c);
-  return ::_wfopen(widePath.c_str(), wideMode.c_str());
-}
-
 bool IsWritableDirectory(const char* path) {
   std::wstring directory;
   if (!Win32Path(path, directory) || !IsDirectoryPath(directory)) return false;
