@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+#include "platform/Platform.h"
+
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -37,6 +40,16 @@ inline OutputRules RulesFor(const BatchOptions& options) {
   rules.dryRun = options.dryRun;
   rules.keepSourceTime = options.update;
   return rules;
+}
+
+// How one output is written under the run's rules, for a source opened as `opened` (which
+// must outlive the policy: the kept modification time points into it).
+inline OutputPolicy PolicyFor(const OutputRules& rules, const FileStatus& opened) {
+  OutputPolicy policy;
+  policy.replaceExisting = rules.replaceExisting;
+  policy.sourcePermissions = opened.permissions;
+  if (rules.keepSourceTime) policy.modified = &opened.modified;
+  return policy;
 }
 
 // A source with a name or an extension is a single file; otherwise it is a directory.

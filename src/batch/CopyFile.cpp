@@ -41,7 +41,7 @@ bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger
   std::FILE* input = OpenSourceFile(nativeSource.c_str(), opened);
   if (input == nullptr) {
     logger.Report(Messages::kCannotOpen, sourcePath,
-                  errno == EINVAL ? wxString(Messages::kReasonNotRegular) : SystemReason(errno));
+                  SourceOpenReason(errno));
     return false;
   }
   const bool named = ToNativePath(destinationPath, nativeDestination);
@@ -56,10 +56,7 @@ bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger
     if (!named) logger.Report(Messages::kCannotOpen, destinationPath, SystemReason(EILSEQ));
     return named;
   }
-  OutputPolicy policy;
-  policy.replaceExisting = rules.replaceExisting;
-  policy.sourcePermissions = opened.permissions;
-  if (rules.keepSourceTime) policy.modified = &opened.modified;
+  const OutputPolicy policy = PolicyFor(rules, opened);
   CAtomicFile output;
   const bool created = named && output.Open(nativeDestination.c_str(), policy);
   const int error = !named ? EILSEQ : created ? CopyContents(input, opened, output) : output.Error();

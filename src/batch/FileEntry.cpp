@@ -112,7 +112,7 @@ void EncryptOneFile(const RunContext& run, Logger& logger, const wxString& sourc
   std::FILE* input = OpenSourceFile(source.c_str(), opened);
   if (input == nullptr) {
     logger.Report(Messages::kCannotOpenForReading, sourcePath,
-                  errno == EINVAL ? wxString(Messages::kReasonNotRegular) : SystemReason(errno));
+                  SourceOpenReason(errno));
     return;
   }
   if (CCoder::HasSignature(input)) {
@@ -127,10 +127,7 @@ void EncryptOneFile(const RunContext& run, Logger& logger, const wxString& sourc
                   named ? wxString() : SystemReason(EILSEQ));
     return;
   }
-  OutputPolicy policy;
-  policy.replaceExisting = rules.replaceExisting;
-  policy.sourcePermissions = opened.permissions;
-  if (rules.keepSourceTime) policy.modified = &opened.modified;
+  const OutputPolicy policy = PolicyFor(rules, opened);
   CCoder coder(run.settings, run.draws, run.cycle);
   if (!named) {
     logger.Report(Messages::kCouldNotEncrypt, sourcePath, SystemReason(EILSEQ));

@@ -31,3 +31,7 @@ wxString SummaryLine(const Tally& tally) {
 int RunExitStatus(const Tally& tally) { return tally.failed > 0 ? kExitRunIncomplete : kExitRunComplete; }
 
 wxString SystemReason(int error) { return wxString::FromUTF8(SystemErrorText(error != 0 ? error : EIO).c_str()); }
+
+wxString SourceOpenReason(int error) {
+  return error == EINVAL ? wxString(Messages::kReasonNotRegular) : SystemReason(error);
+}

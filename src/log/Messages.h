@@ -90,6 +90,8 @@ constexpr wxChar kInvalidWorkers[] = wxT("Invalid number of workers: ");
 
 // The system's reason for an errno value, as text for a reason line; 0 reads as an I/O error.
 wxString SystemReason(int error);
+// Why a source could not be opened: the opener refuses what is no regular file with EINVAL.
+wxString SourceOpenReason(int error);
 
 // What a run did, counted from the lines it printed.
 struct Tally {

@@ -57,6 +57,8 @@ class CAtomicFile {
   // Gathers the small header writes and a small file's body into one system call; larger
   // writes go straight through.
   static constexpr std::size_t kBufferSize = 8 * 1024;
+  // Forgets any earlier file and takes the policy's choices.
+  void Begin(const OutputPolicy& policy);
   bool Flush();
   bool WriteThrough(const char* data, std::size_t size);
   bool Fail(int error);

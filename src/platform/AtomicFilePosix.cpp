@@ -78,12 +78,7 @@ bool CAtomicFile::Fail(int error) {
 }
 
 bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
-  Discard();
-  m_error = 0;
-  m_failed = false;
-  m_replace = policy.replaceExisting;
-  m_keepTime = policy.modified != nullptr;
-  if (m_keepTime) m_modified = *policy.modified;
+  Begin(policy);
   std::string directory;
   SplitPath(destination, directory, m_name);
   // The entry itself: a symbolic link is replaced, never written through.

@@ -87,14 +87,10 @@ void InstallInterruptCleanup() {
 CAtomicFile::~CAtomicFile() { Discard(); }
 
 bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
-  Discard();
-  m_error = 0;
+  Begin(policy);
   m_destination = destination;
   // Windows has no permission bits to carry over: a new file takes the access control list its
   // directory hands down. The temporary file always has a name here.
-  m_replace = policy.replaceExisting;
-  m_keepTime = policy.modified != nullptr;
-  if (m_keepTime) m_modified = *policy.modified;
   std::wstring wideDestination;
   if (!Win32Path(destination, wideDestination)) {
     m_error = errno;

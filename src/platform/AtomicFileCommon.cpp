@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 
-// The buffering in front of the system's write, the same on every system.
+// What is the same on every system: taking the policy, and the buffering in front of the
+// system's write.
+
+void CAtomicFile::Begin(const OutputPolicy& policy) {
+  Discard();
+  m_error = 0;
+  m_failed = false;
+  m_replace = policy.replaceExisting;
+  m_keepTime = policy.modified != nullptr;
+  if (m_keepTime) m_modified = *policy.modified;
+}
 
 bool CAtomicFile::Flush() {
   const std::size_t size = m_buffered;
