@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* input = std::fopen(source.c_str(), "rb");
   FUZZ_CHECK(input != nullptr);
   FUZZ_CHECK(CCoder::HasSignature(input) == signature);
-  FUZZ_CHECK(std::ftell(input) <= static_cast<long>(FileFormat::kSignatureSize));
+  // The encryption that follows reads the file from where the test left it.
+  FUZZ_CHECK(std::ftell(input) == 0);
 
-  std::rewind(input);
   static CSystemDrawSource draws;
   CCoder coder(settings, draws);
   FUZZ_CHECK(coder.EncryptFile(input, output.c_str()));

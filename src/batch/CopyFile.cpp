@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -29,49 +28,44 @@ int CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output
 }  // namespace
 
 bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger& logger, const OutputRules& rules) {
-  const wxString sourcePath = source.GetFullPath();
-  const wxString destinationPath = destination.GetFullPath();
-  std::string nativeSource;
-  std::string nativeDestination;
-  if (!ToNativePath(sourcePath, nativeSource)) {
-    logger.Report(Messages::kCannotOpen, sourcePath, SystemReason(EILSEQ));
+  SourceFile input;
+  if (!OpenSource(source.GetFullPath(), nullptr, input)) {
+    logger.Report(Messages::kCannotOpen, input.path, SourceOpenReason(errno));
     return false;
   }
-  FileStatus opened;
-  std::FILE* input = OpenSourceFile(nativeSource.c_str(), opened);
-  if (input == nullptr) {
-    logger.Report(Messages::kCannotOpen, sourcePath,
-                  SourceOpenReason(errno));
+  return CopyOpenedFile(input, LookAtDestination(destination.GetFullPath()), logger, rules);
+}
+
+bool CopyOpenedFile(SourceFile& source, const Destination& destination, Logger& logger, const OutputRules& rules) {
+  if (destination.IsSourceItself(source.status)) {
+    logger.Report(Messages::kSameFile, source.path, Messages::kReasonSameFile);
     return false;
   }
-  const bool named = ToNativePath(destinationPath, nativeDestination);
-  if (named && IsSameFile(nativeSource.c_str(), nativeDestination.c_str())) {
-    logger.Report(Messages::kSameFile, sourcePath, Messages::kReasonSameFile);
-    std::fclose(input);
+  if (!destination.named) {
+    logger.Report(Messages::kCannotOpen, destination.path, SystemReason(EILSEQ));
     return false;
   }
   if (rules.dryRun) {
-    std::fclose(input);
-    if (named) logger.Report(Messages::kWouldCopy, sourcePath);
-    if (!named) logger.Report(Messages::kCannotOpen, destinationPath, SystemReason(EILSEQ));
-    return named;
+    logger.Report(Messages::kWouldCopy, source.path);
+    return true;
   }
-  const OutputPolicy policy = PolicyFor(rules, opened);
+  OutputPolicy policy = PolicyFor(rules, source.status);
+  policy.destinationAbsent = destination.absent;
   CAtomicFile output;
-  const bool created = named && output.Open(nativeDestination.c_str(), policy);
-  const int error = !named ? EILSEQ : created ? CopyContents(input, opened, output) : output.Error();
-  std::fclose(input);
+  const bool created = output.Open(destination.native.c_str(), policy);
+  const int error = created ? CopyContents(source.file.get(), source.status, output) : output.Error();
+  source.file.reset();
   if (error == 0) {
-    logger.Report(Messages::kCopied, sourcePath);
+    logger.Report(Messages::kCopied, source.path);
   } else if (error == EEXIST && !rules.replaceExisting) {
     // Another run wrote it since it was checked.
-    logger.Report(Messages::kWillNotProcess, destinationPath);
+    logger.Report(Messages::kWillNotProcess, destination.path);
   } else if (!created) {
-    logger.Report(Messages::kCannotOpen, destinationPath, SystemReason(error));
+    logger.Report(Messages::kCannotOpen, destination.path, SystemReason(error));
   } else if (error == kSourceChanged) {
-    logger.Report(Messages::kCannotCopy, sourcePath, Messages::kReasonChangedWhileRead);
+    logger.Report(Messages::kCannotCopy, source.path, Messages::kReasonChangedWhileRead);
   } else {
-    logger.Report(Messages::kCannotCopy, sourcePath, SystemReason(error));
+    logger.Report(Messages::kCannotCopy, source.path, SystemReason(error));
   }
   return error == 0;
 }

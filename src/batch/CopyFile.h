@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchOptions.h"
+#include "batch/SourceAndDestination.h"
 #include "log/Logger.h"
 
 #include <wx/filename.h>
@@ -12,3 +13,6 @@
 // before writing is checked. True when "Copied file: " (or "Would copy file: ") was reported.
 bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger& logger,
                  const OutputRules& rules = OutputRules());
+
+// The same for a source the caller has opened and a destination it has looked at.
+bool CopyOpenedFile(SourceFile& source, const Destination& destination, Logger& logger, const OutputRules& rules);

@@ -22,36 +22,33 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& s
                       const DirectoryMade& made) {
   const BatchOptions& options = run.options;
   const wxFileName source = Join(sourceDirectory, name);
-  const wxFileName destination = Join(destinationDirectory, name);
   const bool encrypt = HasListedExtension(source, options.encryptExtensions);
   if (!encrypt && !HasListedExtension(source, options.copyExtensions)) return;
-  std::string nativeSource;
-  if (!ToNativePath(source.GetFullPath(), nativeSource)) {
-    logger.Report(Messages::kCannotOpenForReading, source.GetFullPath(), SystemReason(EILSEQ));
-    return;
-  }
-  std::string nativeDestination;
-  if (options.update && ToNativePath(destination.GetFullPath(), nativeDestination) &&
-      IsUpToDate(sourceStatus, nativeSource, nativeDestination, encrypt)) {
-    logger.Report(Messages::kUpToDate, destination.GetFullPath());
+  const wxFileName destinationName = Join(destinationDirectory, name);
+  const Destination destination = LookAtDestination(destinationName.GetFullPath());
+  SourceFile input;
+  input.path = source.GetFullPath();
+  if (options.update && destination.looked && ToNativePath(input.path, input.native) &&
+      IsUpToDate(sourceStatus, input.native, destination.status, encrypt)) {
+    logger.Report(Messages::kUpToDate, destination.path);
     return;
   }
   // Before anything is created for it: a file that cannot be read gets no destination directory.
-  if (!IsReadable(nativeSource.c_str())) {
-    logger.Report(Messages::kCannotOpenForReading, source.GetFullPath(), SystemReason(errno));
+  if (!OpenSource(input.path, &sourceStatus, input)) {
+    logger.Report(Messages::kCannotOpenForReading, input.path, SourceOpenReason(errno));
     return;
   }
   if (!CheckOverwrite(options, destination, logger)) return;
   // A failure to create it shows in the write that follows. Another run may create it at the
   // same moment, which is as good.
   std::string directory;
-  if (!options.dryRun && !*made && ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), directory) &&
+  if (!options.dryRun && !*made && ToNativePath(destinationName.GetPath(wxPATH_GET_VOLUME), directory) &&
       MakeDirectoryTree(directory.c_str()))
     *made = true;
   if (encrypt) {
-    EncryptOneFile(run, logger, source.GetFullPath(), destination.GetFullPath());
+    EncryptOpenedFile(run, logger, input, destination);
   } else {
-    CopyOneFile(source, destination, logger, RulesFor(options));
+    CopyOpenedFile(input, destination, logger, RulesFor(options));
   }
 }
 
@@ -63,22 +60,21 @@ bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& ext
   return false;
 }
 
-bool CheckOverwrite(const BatchOptions& options, const wxFileName& destination, Logger& logger) {
-  if (!destination.FileExists()) return true;
+bool CheckOverwrite(const BatchOptions& options, const Destination& destination, Logger& logger) {
+  if (!destination.Exists()) return true;
   if (options.overwrite) {
-    logger.Report(Messages::kWillOverwrite, destination.GetFullPath());
+    logger.Report(Messages::kWillOverwrite, destination.path);
     return true;
   }
   // Only a destination that is not up to date gets this far.
   if (options.update) return true;
-  logger.Report(Messages::kWillNotProcess, destination.GetFullPath());
+  logger.Report(Messages::kWillNotProcess, destination.path);
   return false;
 }
 
-bool IsUpToDate(const FileStatus& source, const std::string& nativeSource, const std::string& nativeDestination,
+bool IsUpToDate(const FileStatus& source, const std::string& nativeSource, const FileStatus& destination,
                 bool encrypt) {
-  FileStatus destination;
-  if (!GetFileStatus(nativeDestination.c_str(), destination) || !destination.isRegular) return false;
+  if (!destination.isRegular) return false;
   if (!(destination.modified == source.modified)) return false;
   if (encrypt && destination.size == source.size + static_cast<std::int64_t>(FileFormat::kBodyOffset)) return true;
   if (destination.size != source.size) return false;
@@ -93,55 +89,36 @@ bool IsUpToDate(const FileStatus& source, const std::string& nativeSource, const
   return encrypted;
 }
 
-void EncryptOneFile(const RunContext& run, Logger& logger, const wxString& sourcePath, const wxString& destinationPath) {
+void EncryptOpenedFile(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination) {
   const OutputRules rules = RulesFor(run.options);
-  std::string source;
-  std::string destination;
-  if (!ToNativePath(sourcePath, source)) {
-    logger.Report(Messages::kCannotOpenForReading, sourcePath, SystemReason(EILSEQ));
+  if (destination.IsSourceItself(source.status)) {
+    logger.Report(Messages::kSameFile, source.path, Messages::kReasonSameFile);
     return;
   }
-  const bool named = ToNativePath(destinationPath, destination);
-  if (named && IsSameFile(source.c_str(), destination.c_str())) {
-    logger.Report(Messages::kSameFile, sourcePath, Messages::kReasonSameFile);
+  if (CCoder::HasSignature(source.file.get())) {
+    logger.Report(Messages::kAlreadyEncrypted, source.path);
+    CopyOpenedFile(source, destination, logger, rules);
     return;
   }
-  // Opened once, and only if it is a regular file: the signature test reads 31 bytes, then the
-  // encryption reads whole chunks from the start.
-  FileStatus opened;
-  std::FILE* input = OpenSourceFile(source.c_str(), opened);
-  if (input == nullptr) {
-    logger.Report(Messages::kCannotOpenForReading, sourcePath,
-                  SourceOpenReason(errno));
-    return;
-  }
-  if (CCoder::HasSignature(input)) {
-    std::fclose(input);
-    logger.Report(Messages::kAlreadyEncrypted, sourcePath);
-    CopyOneFile(wxFileName(sourcePath), wxFileName(destinationPath), logger, rules);
+  if (!destination.named) {
+    logger.Report(Messages::kCouldNotEncrypt, source.path, SystemReason(EILSEQ));
     return;
   }
   if (rules.dryRun) {
-    std::fclose(input);
-    logger.Report(named ? Messages::kWouldEncrypt : Messages::kCouldNotEncrypt, sourcePath,
-                  named ? wxString() : SystemReason(EILSEQ));
+    logger.Report(Messages::kWouldEncrypt, source.path);
     return;
   }
-  const OutputPolicy policy = PolicyFor(rules, opened);
+  OutputPolicy policy = PolicyFor(rules, source.status);
+  policy.destinationAbsent = destination.absent;
   CCoder coder(run.settings, run.draws, run.cycle);
-  if (!named) {
-    logger.Report(Messages::kCouldNotEncrypt, sourcePath, SystemReason(EILSEQ));
-  } else if (std::fseek(input, 0, SEEK_SET) != 0) {
-    logger.Report(Messages::kCouldNotEncrypt, sourcePath, SystemReason(errno));
-  } else if (coder.EncryptFile(input, destination.c_str(), policy, &opened)) {
-    logger.Report(Messages::kEncrypted, sourcePath);
+  if (coder.EncryptFile(source.file.get(), destination.native.c_str(), policy, &source.status)) {
+    logger.Report(Messages::kEncrypted, source.path);
   } else if (coder.FailureError() == EEXIST && !rules.replaceExisting) {
     // Another run wrote it since it was checked.
-    logger.Report(Messages::kWillNotProcess, destinationPath);
+    logger.Report(Messages::kWillNotProcess, destination.path);
   } else if (coder.SourceChanged()) {
-    logger.Report(Messages::kCouldNotEncrypt, sourcePath, Messages::kReasonChangedWhileRead);
+    logger.Report(Messages::kCouldNotEncrypt, source.path, Messages::kReasonChangedWhileRead);
   } else {
-    logger.Report(Messages::kCouldNotEncrypt, sourcePath, wxString::FromUTF8(coder.FailureReason().c_str()));
+    logger.Report(Messages::kCouldNotEncrypt, source.path, wxString::FromUTF8(coder.FailureReason().c_str()));
   }
-  std::fclose(input);
 }

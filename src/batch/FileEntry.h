@@ -2,6 +2,7 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/RunContext.h"
+#include "batch/SourceAndDestination.h"
 #include "log/Logger.h"
 #include "platform/Platform.h"
 
@@ -28,13 +29,13 @@ bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& ext
 
 // True when the destination may be written; reports an existing destination, unless -U lets a
 // changed source replace it without a word.
-bool CheckOverwrite(const BatchOptions& options, const wxFileName& destination, Logger& logger);
+bool CheckOverwrite(const BatchOptions& options, const Destination& destination, Logger& logger);
 
 // -U: true when the destination holds what this source gives: the source's modification time,
 // and its size plus the encrypted file's header (or its size, for a copy or a source that is
 // already encrypted).
-bool IsUpToDate(const FileStatus& source, const std::string& nativeSource, const std::string& nativeDestination,
+bool IsUpToDate(const FileStatus& source, const std::string& nativeSource, const FileStatus& destination,
                 bool encrypt);
 
 // Encrypts the source into the destination, or copies it when it is already encrypted.
-void EncryptOneFile(const RunContext& run, Logger& logger, const wxString& sourcePath, const wxString& destinationPath);
+void EncryptOpenedFile(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination);

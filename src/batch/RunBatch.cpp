@@ -43,17 +43,21 @@ void WalkDirectory(const RunContext& run, Logger& logger, const FileTime& runSta
 // A single file: -U leaves an up-to-date destination alone without a word.
 void ProcessSingleFile(const RunContext& run, Logger& logger) {
   const BatchOptions& options = run.options;
-  std::string source;
-  std::string destination;
-  FileStatus status;
-  if (options.update && ToNativePath(options.source.GetFullPath(), source) &&
-      ToNativePath(options.destination.GetFullPath(), destination) && GetFileStatus(source.c_str(), status) &&
-      IsUpToDate(status, source, destination, true)) {
-    logger.Report(Messages::kUpToDate, options.destination.GetFullPath());
+  const Destination destination = LookAtDestination(options.destination.GetFullPath());
+  SourceFile input;
+  input.path = options.source.GetFullPath();
+  FileStatus looked;
+  if (options.update && destination.looked && ToNativePath(input.path, input.native) &&
+      GetFileStatus(input.native.c_str(), looked) && IsUpToDate(looked, input.native, destination.status, true)) {
+    logger.Report(Messages::kUpToDate, destination.path);
     return;
   }
-  if (CheckOverwrite(options, options.destination, logger))
-    EncryptOneFile(run, logger, options.source.GetFullPath(), options.destination.GetFullPath());
+  if (!CheckOverwrite(options, destination, logger)) return;
+  if (!OpenSource(input.path, nullptr, input)) {
+    logger.Report(Messages::kCannotOpenForReading, input.path, SourceOpenReason(errno));
+    return;
+  }
+  EncryptOpenedFile(run, logger, input, destination);
 }
 
 }  // namespace

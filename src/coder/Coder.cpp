@@ -55,8 +55,9 @@ bool CCoder::IsEncryptedFile(const char* path) {
 
 bool CCoder::HasSignature(std::FILE* input) {
   char head[FileFormat::kSignatureSize];
-  const std::size_t got = std::fread(head, 1, sizeof head, input);
-  return got == sizeof head && std::memcmp(head, FileFormat::kSignature, sizeof head) == 0;
+  std::size_t got = 0;
+  return ReadFileStart(input, head, sizeof head, got) && got == sizeof head &&
+         std::memcmp(head, FileFormat::kSignature, sizeof head) == 0;
 }
 
 bool CCoder::GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::uint16_t& length, std::uint8_t* key) {

@@ -28,7 +28,7 @@ class CCoder {
 
   // True when the file can be opened and its first 31 bytes are the signature.
   static bool IsEncryptedFile(const char* path);
-  // The same test on an open stream, read from where it stands.
+  // The same test on an open stream, which stays where it stood.
   static bool HasSignature(std::FILE* input);
 
   // Encrypts the whole of `input` (opened for binary reading by the caller, who also closes

@@ -30,6 +30,10 @@ struct OutputPolicy {
   bool allowUnnamed = true;
   // With it, the file takes this modification time, as `cp -p` gives it.
   const FileTime* modified = nullptr;
+  // The caller looked at the destination a moment ago and found nothing there, so Open need not
+  // look again. Something that appears meanwhile is still never replaced without
+  // `replaceExisting`: the commit finds it.
+  bool destinationAbsent = false;
 };
 
 class CAtomicFile {
@@ -73,6 +77,7 @@ class CAtomicFile {
   bool m_unnamed = false;
   bool m_replace = true;
   bool m_keepTime = false;
+  bool m_absent = false;
   FileTime m_modified;
   bool m_failed = false;
   int m_error = 0;

@@ -12,6 +12,7 @@ void CAtomicFile::Begin(const OutputPolicy& policy) {
   m_failed = false;
   m_replace = policy.replaceExisting;
   m_keepTime = policy.modified != nullptr;
+  m_absent = policy.destinationAbsent;
   if (m_keepTime) m_modified = *policy.modified;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/InterruptPosix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -36,6 +37,17 @@ std::string TemporaryName(int directory, int attempt) {
 }
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Whether a descriptor can be reached through /proc, where the commit names an unnamed file.
+// /proc does not come and go under a running process, so one good look answers for the rest.
+bool DescriptorPathReachable(int fd) {
+  static std::atomic<bool> reachable{false};
+  if (reachable.load(std::memory_order_relaxed)) return true;
+  struct stat info;
+  if (::stat(DescriptorPath(fd).c_str(), &info) != 0) return false;
+  reachable.store(true, std::memory_order_relaxed);
+  return true;
+}
 
 // Gives the unnamed file `fd` a name; fails with EEXIST when the name is taken.
 bool LinkUnnamed(int fd, int directory, const char* name) {
@@ -83,7 +95,7 @@ bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
   SplitPath(destination, directory, m_name);
   // The entry itself: a symbolic link is replaced, never written through.
   struct stat entry;
-  const bool present = ::lstat(destination, &entry) == 0;
+  const bool present = !m_absent && ::lstat(destination, &entry) == 0;
   // What plain opening for writing would refuse is refused here too, links followed. Only a link
   // needs a second look.
   struct stat target = entry;
@@ -112,8 +124,7 @@ bool CAtomicFile::CreateUnnamed(std::uint32_t mode) {
   const int fd = ::openat(m_directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return false;
   // The name is given through /proc at the commit; without /proc it could not be given at all.
-  struct stat reachable;
-  if (::stat(DescriptorPath(fd).c_str(), &reachable) != 0) {
+  if (!DescriptorPathReachable(fd)) {
     ::close(fd);
     return false;
   }

@@ -98,7 +98,7 @@ bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
   }
   // What plain opening for writing would refuse (a directory, a read-only file) is refused
   // here too, before anything is written.
-  const DWORD existing = ::GetFileAttributesW(wideDestination.c_str());
+  const DWORD existing = m_absent ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(wideDestination.c_str());
   if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     m_error = EISDIR;
     return false;

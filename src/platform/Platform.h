@@ -136,8 +136,13 @@ constexpr char kNativeSeparator = '/';
 // Opens a source for reading, unbuffered, and tells what was opened. Only a regular file is
 // opened: a FIFO, device or socket, which could block forever or never end, fails with EINVAL,
 // a directory with EISDIR, even when the path was swapped for one after an earlier look. Other
-// failures keep the system's errno. Close the result with fclose.
-std::FILE* OpenSourceFile(const char* path, FileStatus& opened);
+// failures keep the system's errno. Close the result with fclose. `looked` is the caller's own
+// look at the path a moment ago, if it took one; it saves a second look before opening.
+std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* looked = nullptr);
+
+// Reads up to `size` bytes from the start of an open file into `buffer` and leaves the file's
+// position where it was. False on a read error; `got` tells how many bytes there were.
+bool ReadFileStart(std::FILE* file, void* buffer, std::size_t size, std::size_t& got);
 
 // True when the open file still has the size and modification time it had when it was opened;
 // false when it changed meanwhile (or cannot be looked at), and what was read from it is not one
@@ -152,6 +157,10 @@ FileTime CurrentFileTime();
 
 // True when both paths exist and name the same file, whatever their spelling.
 bool IsSameFile(const char* first, const char* second);
+// The same for two looks already taken. A device or pipe, which has no identity, is never the same.
+inline bool IsSameFile(const FileStatus& first, const FileStatus& second) {
+  return first.identity == second.identity && (first.identity.device != 0 || first.identity.inode != 0);
+}
 
 // Fills the buffer from the operating system's cryptographic random source.
 bool FillRandom(std::uint8_t* buffer, std::size_t size);

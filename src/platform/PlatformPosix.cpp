@@ -202,16 +202,17 @@ bool MakeDirectoryTree(const char* path) {
   return MakeDirectory(tree);
 }
 
-std::FILE* OpenSourceFile(const char* path, FileStatus& opened) {
+std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* looked) {
   struct stat info;
-  // A first look keeps devices from being opened at all: opening some has effects of its own.
-  if (::stat(path, &info) != 0) return nullptr;
   const auto refuse = [](const struct stat& what) {
     if (S_ISREG(what.st_mode)) return false;
     errno = S_ISDIR(what.st_mode) ? EISDIR : EINVAL;
     return true;
   };
-  if (refuse(info)) return nullptr;
+  // A first look keeps devices from being opened at all: opening some has effects of its own.
+  if (looked == nullptr || !looked->isRegular) {
+    if (::stat(path, &info) != 0 || refuse(info)) return nullptr;
+  }
   // Non-blocking, so that a FIFO swapped in after that look cannot block the open; what was
   // opened is checked below.
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -234,6 +235,19 @@ std::FILE* OpenSourceFile(const char* path, FileStatus& opened) {
   std::setvbuf(file, nullptr, _IONBF, 0);
   FillStatus(info, opened);
   return file;
+}
+
+bool ReadFileStart(std::FILE* file, void* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  const int fd = ::fileno(file);
+  while (got < size) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 bool IsUnchanged(std::FILE* file, const FileStatus& opened) {

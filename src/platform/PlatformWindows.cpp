@@ -384,7 +384,7 @@ bool MakeDirectoryTree(const char* path) {
   return make(tree);
 }
 
-std::FILE* OpenSourceFile(const char* path, FileStatus& opened) {
+std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* /*looked*/) {
   std::wstring widePath;
   if (!Win32Path(path, widePath)) return nullptr;
   // Only what is a file on disk is read: a device or a pipe could block or never end.
@@ -413,6 +413,18 @@ std::FILE* OpenSourceFile(const char* path, FileStatus& opened) {
   // Callers read whole chunks; a stream buffer would only copy them twice.
   std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
+}
+
+bool ReadFileStart(std::FILE* file, void* buffer, std::size_t size, std::size_t& got) {
+  // A read at an offset moves the position of a handle opened for synchronous reads: read from
+  // the start and return to where the file stood.
+  got = 0;
+  const __int64 position = ::_ftelli64(file);
+  if (position < 0 || ::_fseeki64(file, 0, SEEK_SET) != 0) return false;
+  got = std::fread(buffer, 1, size, file);
+  const bool failed = std::ferror(file) != 0;
+  std::clearerr(file);
+  return ::_fseeki64(file, position, SEEK_SET) == 0 && !failed;
 }
 
 bool IsUnchanged(std::FILE* file, const FileStatus& opened) {

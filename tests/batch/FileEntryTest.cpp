@@ -56,7 +56,7 @@ TEST(CheckOverwrite, ReportsAnExistingFileEitherWay) {
     BatchOptions options;
     options.overwrite = c.overwrite;
     RecordingLogger log;
-    EXPECT_EQ(CheckOverwrite(options, wxFileName(wxString::FromUTF8(c.destination.c_str())), log), c.expected);
+    EXPECT_EQ(CheckOverwrite(options, LookAtDestination(wxString::FromUTF8(c.destination.c_str())), log), c.expected);
     EXPECT_EQ(log.lines, c.lines);
   }
 }

@@ -195,6 +195,14 @@ TEST(IsEncryptedFile, LooksAtTheFirst31BytesOnly) {
     SCOPED_TRACE(c.name);
     WriteFile(dir / "f", c.contents);
     EXPECT_EQ(CCoder::IsEncryptedFile((dir / "f").c_str()), c.expected);
+    // On an open file: from its start, wherever it stands, and it stays there for the reads
+    // that follow.
+    std::FILE* file = std::fopen((dir / "f").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, static_cast<long>(c.contents.size() / 2), SEEK_SET);
+    EXPECT_EQ(CCoder::HasSignature(file), c.expected);
+    EXPECT_EQ(std::ftell(file), static_cast<long>(c.contents.size() / 2));
+    std::fclose(file);
   }
   EXPECT_FALSE(CCoder::IsEncryptedFile((dir / "missing").c_str()));
   EXPECT_FALSE(CCoder::IsEncryptedFile(dir.Path().c_str()));

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <wx/string.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// A source opened for reading, with what was opened. The file is closed with it.
+struct SourceFile {
+  wxString path;
+  std::string native;
+  FileStatus status;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
+};
+
+// Opens `path` the way every source is opened (see OpenSourceFile); `looked` is the caller's look
+// at it a moment ago, if any. False with errno set when it cannot be opened.
+bool OpenSource(const wxString& path, const FileStatus* looked, SourceFile& source);
+
+// One look at a destination, links followed, taken once and used by every check before writing.
+struct Destination {
+  wxString path;
+  std::string native;
+  bool named = false;   // the path has a native form
+  bool looked = false;  // something is there; `status` tells what
+  bool absent = false;  // nothing is there (the look found no such file)
+  FileStatus status;
+  // A file, not a directory: writing it means replacing something.
+  bool Exists() const { return looked && !status.isDirectory; }
+  bool IsSourceItself(const FileStatus& source) const { return looked && IsSameFile(source, status); }
+};
+
+Destination LookAtDestination(const wxString& path);
