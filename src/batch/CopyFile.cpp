@@ -1,5 +1,6 @@
 #include "batch/CopyFile.h"
 
+#include "coder/SourceChunks.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
@@ -14,12 +15,12 @@ constexpr int kSourceChanged = -1;
 
 int CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output) {
   char buffer[32 * 1024];
+  CSourceChunks source(input, &opened);
   for (;;) {
-    errno = 0;
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, input);
-    if (std::ferror(input)) return errno != 0 ? errno : EIO;
-    if (got > 0 && !output.Write(buffer, got)) return output.Error();
-    if (got == 0 || std::feof(input)) break;
+    std::size_t got = 0;
+    if (!source.Next(buffer, sizeof buffer, got)) return errno;
+    if (got == 0) break;
+    if (!output.Write(buffer, got)) return output.Error();
   }
   if (!IsUnchanged(input, opened)) return kSourceChanged;
   return output.Commit() ? 0 : output.Error();

@@ -7,6 +7,9 @@ namespace {
 constexpr std::size_t kSlotsPerWorker = 16;
 // Work is handed to an idle worker a few pieces at a time: every wake-up is a system call.
 constexpr std::size_t kWakeBatch = 8;
+// A walk that waits for room is woken only when this little work per worker is left queued, and
+// then hands out many pieces at once, rather than one for each piece that is done.
+constexpr std::size_t kRefillBelow = 4;
 
 }  // namespace
 
@@ -97,19 +100,27 @@ void COrderedWork::WorkerLoop() {
     lock.lock();
     slot->events = std::move(events);
     slot->done = true;
-    const bool wake = m_printerWaiting;
+    const bool wake = m_printerWaiting && m_queue.size() <= kRefillBelow * static_cast<std::size_t>(m_workers);
     lock.unlock();
     if (wake) m_slotDone.notify_one();
   }
 }
 
 void COrderedWork::PrintDoneLocked(std::unique_lock<std::mutex>& lock) {
+  // Returns only when the first slot is not done: a worker that finishes it while the lines go
+  // out finds no printer waiting and wakes nobody.
   while (!m_slots.empty() && m_slots.front()->done) {
-    const std::shared_ptr<Slot> slot = m_slots.front();
-    m_slots.pop_front();
-    // Workers may go on meanwhile; this thread alone prints.
+    m_output.GatherLines();
+    while (!m_slots.empty() && m_slots.front()->done) {
+      const std::shared_ptr<Slot> slot = m_slots.front();
+      m_slots.pop_front();
+      // Workers may go on meanwhile; this thread alone prints.
+      lock.unlock();
+      for (const Event& event : slot->events) Print(event);
+      lock.lock();
+    }
     lock.unlock();
-    for (const Event& event : slot->events) Print(event);
+    m_output.FlushLines();
     lock.lock();
   }
 }

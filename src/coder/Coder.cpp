@@ -1,6 +1,7 @@
 #include "coder/Coder.h"
 
 #include "coder/FileFormat.h"
+#include "coder/SourceChunks.h"
 #include "crypto/ByteOrder.h"
 #include "crypto/EncryptRu.h"
 #include "crypto/KeyWords.h"
@@ -93,16 +94,15 @@ bool CCoder::EncryptFile(std::FILE* input, const char* outputPath, const OutputP
 
   std::uint8_t chunk[kChunkSize];
   bool first = true;
+  CSourceChunks source(m_input, opened);
   for (;;) {
-    errno = 0;
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, m_input);
+    std::size_t got = 0;
     // A read error is a failure, never the end of the source.
-    if (std::ferror(m_input)) return Fail(errno);
+    if (!source.Next(chunk, sizeof chunk, got)) return Fail(errno);
     if (got == 0) break;
     m_cipher->EncryptBuffer(chunk, got, first);
     first = false;
     if (!output.Write(chunk, got)) return Fail(output.Error());
-    if (std::feof(m_input)) break;
   }
   if (opened != nullptr && !IsUnchanged(m_input, *opened)) {
     m_sourceChanged = true;

@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 
-#include <string>
 
 namespace {
 
@@ -28,12 +27,20 @@ wxString EscapeForConsole(const wxString& text) {
   return escaped;
 }
 
-void WriteConsoleLine(std::FILE* stream, const char* prefix, const wxString& text) {
-  if (std::ferror(stream)) return;
+std::string ConsoleLine(const char* prefix, const wxString& text) {
   const size_t nul = text.find(wxT('\0'));
   std::string line = prefix;
   line += ConsoleBytes(EscapeForConsole(nul == wxString::npos ? text : text.substr(0, nul)));
   line += kConsoleLineEnd;
-  // One write per line keeps a line whole between other output on the same stream.
-  if (std::fwrite(line.data(), 1, line.size(), stream) == line.size()) std::fflush(stream);
+  return line;
+}
+
+void WriteConsoleBytes(std::FILE* stream, const std::string& lines) {
+  if (std::ferror(stream)) return;
+  // One write keeps a line whole between other output on the same stream.
+  if (std::fwrite(lines.data(), 1, lines.size(), stream) == lines.size()) std::fflush(stream);
+}
+
+void WriteConsoleLine(std::FILE* stream, const char* prefix, const wxString& text) {
+  WriteConsoleBytes(stream, ConsoleLine(prefix, text));
 }

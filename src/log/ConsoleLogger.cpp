@@ -4,12 +4,41 @@
 
 #include <wx/log.h>
 
-void ConsoleLogger::Info(const wxString& message) { WriteConsoleLine(stdout, "", message); }
+namespace {
 
-void ConsoleLogger::Error(const wxString& message) { WriteConsoleLine(stdout, "[!] ", message); }
+// Gathered lines go out at least this often, so that a long pass shows progress.
+constexpr std::size_t kPendingLimit = 16 * 1024;
+
+}  // namespace
+
+void ConsoleLogger::Info(const wxString& message) { Line("", message); }
+
+void ConsoleLogger::Error(const wxString& message) { Line("[!] ", message); }
 
 void ConsoleLogger::Reason(const wxString& path, const wxString& reason) {
+  WritePending();
   WriteConsoleLine(stderr, "", kProgramPrefix + path + wxT(": ") + reason);
+}
+
+void ConsoleLogger::GatherLines() { ++m_gathering; }
+
+void ConsoleLogger::FlushLines() {
+  if (m_gathering > 0 && --m_gathering == 0) WritePending();
+}
+
+void ConsoleLogger::Line(const char* prefix, const wxString& text) {
+  if (m_gathering == 0) {
+    WriteConsoleLine(stdout, prefix, text);
+    return;
+  }
+  m_pending += ConsoleLine(prefix, text);
+  if (m_pending.size() >= kPendingLimit) WritePending();
+}
+
+void ConsoleLogger::WritePending() {
+  if (m_pending.empty()) return;
+  WriteConsoleBytes(stdout, m_pending);
+  m_pending.clear();
 }
 
 namespace {

@@ -19,6 +19,11 @@ struct Logger {
   void Report(const Message& message, const wxString& path) { Report(message, path, wxString()); }
   const Tally& Counts() const { return m_tally; }
 
+  // The lines between these two calls may wait and go out together at FlushLines, which saves a
+  // write for each line of a run that prints thousands. Calls may nest.
+  virtual void GatherLines() {}
+  virtual void FlushLines() {}
+
  protected:
   // Loggers are never destroyed through this interface.
   ~Logger() = default;

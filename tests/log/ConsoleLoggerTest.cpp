@@ -44,4 +44,60 @@ TEST(ConsoleLogger, LibraryDiagnosticsAreEscapedOnStandardError) {
   EXPECT_EQ(text.find('\n'), text.size() - 1);
 }
 
+// Both streams into one file, as `>log 2>&1` does; `check` runs while they are redirected.
+template <typename Write, typename Check>
+std::string CapturedBothStreams(Write write, Check check) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::FILE* capture = std::tmpfile();
+  const int savedOut = ::dup(1);
+  const int savedError = ::dup(2);
+  ::dup2(::fileno(capture), 1);
+  ::dup2(::fileno(capture), 2);
+  write();
+  check(capture);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(savedOut, 1);
+  ::dup2(savedError, 2);
+  ::close(savedOut);
+  ::close(savedError);
+  std::rewind(capture);
+  std::string text;
+  char buffer[512];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, capture)) > 0) text.append(buffer, got);
+  std::fclose(capture);
+  return text;
+}
+
+long WrittenSoFar(std::FILE* capture) { return ::lseek(::fileno(capture), 0, SEEK_END); }
+
+TEST(ConsoleLogger, GatheredLinesWaitForTheFlushButNeverForAReason) {
+  ConsoleLogger logger;
+  long beforeReason = -1;
+  long beforeFlush = -1;
+  const std::string text = CapturedBothStreams(
+      [&] {
+        logger.GatherLines();
+        logger.Info(wxT("Encrypted file: /a.lsp"));
+        logger.Error(wxT("Could not encrypt file: /b.lsp"));
+      },
+      [&](std::FILE* capture) {
+        beforeReason = WrittenSoFar(capture);
+        logger.Reason(wxT("/b.lsp"), wxT("No space left on device"));
+        logger.Info(wxT("Copied file: /c.dcl"));
+        logger.GatherLines();  // nested: only the outer flush writes
+        logger.Info(wxT("Encrypted file: /d.lsp"));
+        logger.FlushLines();
+        beforeFlush = WrittenSoFar(capture);
+        logger.FlushLines();
+      });
+  EXPECT_EQ(beforeReason, 0);
+  const std::string upToReason =
+      "Encrypted file: /a.lsp\n[!] Could not encrypt file: /b.lsp\nlspencrypt: /b.lsp: No space left on device\n";
+  EXPECT_EQ(beforeFlush, static_cast<long>(upToReason.size()));
+  EXPECT_EQ(text, upToReason + "Copied file: /c.dcl\nEncrypted file: /d.lsp\n");
+}
+
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+// Reads an open source piece by piece. Given what the source was when it was opened, reading
+// stops at that size: the change check after the reads (IsUnchanged) tells whether the file grew
+// or shrank meanwhile, and a small file then takes one read instead of two. A size of 0, which
+// some system files report whatever they hold, is read to the end.
+class CSourceChunks {
+ public:
+  CSourceChunks(std::FILE* file, const FileStatus* opened)
+      : m_file(file), m_left(opened != nullptr && opened->size > 0 ? opened->size : -1) {}
+
+  // Up to `size` bytes into `buffer`; `got` is 0 at the end. False on a read error, with errno.
+  bool Next(void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    if (m_done) return true;
+    const std::size_t want =
+        m_left < 0 ? size : static_cast<std::size_t>(std::min<std::int64_t>(m_left, static_cast<std::int64_t>(size)));
+    errno = 0;
+    got = want == 0 ? 0 : std::fread(buffer, 1, want, m_file);
+    if (std::ferror(m_file)) {
+      if (errno == 0) errno = EIO;
+      return false;
+    }
+    if (m_left >= 0) m_left -= static_cast<std::int64_t>(got);
+    // Unbuffered reads of a regular file come short only at its end.
+    m_done = got < want || m_left == 0 || std::feof(m_file);
+    return true;
+  }
+
+ private:
+  std::FILE* m_file;
+  std::int64_t m_left;
+  bool m_done = false;
+};
