@@ -1,0 +1,61 @@
+#include "coder/SourceChunks.h"
+
+#include "support/Files.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string ReadAll(std::FILE* file, const FileStatus& opened, std::size_t piece) {
+  CSourceChunks chunks(file, &opened);
+  std::string text;
+  std::string buffer(piece, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    EXPECT_TRUE(chunks.Next(&buffer[0], buffer.size(), got));
+    if (got == 0) return text;
+    text.append(buffer, 0, got);
+  }
+}
+
+TEST(SourceChunks, ReadsTheSizeSeenAtOpeningInPiecesOfAnyLength) {
+  ScopedTempDir dir;
+  const std::string contents = BinaryContent(20000);
+  WriteFile(dir / "f", contents);
+  for (std::size_t piece : {1, 7, 4096, 20000, 32768}) {
+    SCOPED_TRACE(piece);
+    FileStatus opened;
+    std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAll(file, opened, piece), contents);
+    std::fclose(file);
+  }
+}
+
+// Bytes added after the opening are not read, and the change check catches them.
+TEST(SourceChunks, AFileThatGrewIsCutAtItsOldSizeAndSeenAsChanged) {
+  ScopedTempDir dir;
+  WriteFile(dir / "f", "(defun a () 1)");
+  FileStatus opened;
+  std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened);
+  ASSERT_NE(file, nullptr);
+  WriteFile(dir / "f", "(defun a () 1)(defun b () 2)");
+  EXPECT_EQ(ReadAll(file, opened, 4096), "(defun a () 1)");
+  EXPECT_FALSE(IsUnchanged(file, opened));
+  std::fclose(file);
+}
+
+// Files such as those of /proc say they are empty and hold text all the same.
+TEST(SourceChunks, ASizeOfZeroIsReadToTheEnd) {
+  FileStatus opened;
+  std::FILE* file = OpenSourceFile("/proc/self/status", opened);
+  if (file == nullptr) GTEST_SKIP() << "no /proc here";
+  ASSERT_EQ(opened.size, 0);
+  EXPECT_NE(ReadAll(file, opened, 64).find("Name:"), std::string::npos);
+  std::fclose(file);
+}
+
+}  // namespace
