@@ -37,7 +37,8 @@ bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger
   return CopyOpenedFile(input, LookAtDestination(destination.GetFullPath()), logger, rules);
 }
 
-bool CopyOpenedFile(SourceFile& source, const Destination& destination, Logger& logger, const OutputRules& rules) {
+bool CopyOpenedFile(SourceFile& source, const Destination& destination, Logger& logger, const OutputRules& rules,
+                    COutputDirectory* outputDirectory) {
   if (destination.IsSourceItself(source.status)) {
     logger.Report(Messages::kSameFile, source.path, Messages::kReasonSameFile);
     return false;
@@ -52,6 +53,7 @@ bool CopyOpenedFile(SourceFile& source, const Destination& destination, Logger& 
   }
   OutputPolicy policy = PolicyFor(rules, source.status);
   policy.destinationAbsent = destination.absent;
+  policy.directory = outputDirectory;
   CAtomicFile output;
   const bool created = output.Open(destination.native.c_str(), policy);
   const int error = created ? CopyContents(source.file.get(), source.status, output) : output.Error();

@@ -2,6 +2,7 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/SourceAndDestination.h"
+#include "platform/AtomicFile.h"
 #include "log/Logger.h"
 
 #include <wx/filename.h>
@@ -14,5 +15,7 @@
 bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger& logger,
                  const OutputRules& rules = OutputRules());
 
-// The same for a source the caller has opened and a destination it has looked at.
-bool CopyOpenedFile(SourceFile& source, const Destination& destination, Logger& logger, const OutputRules& rules);
+// The same for a source the caller has opened and a destination it has looked at;
+// `outputDirectory`, when given, is the destination's directory, already made.
+bool CopyOpenedFile(SourceFile& source, const Destination& destination, Logger& logger, const OutputRules& rules,
+                    COutputDirectory* outputDirectory = nullptr);

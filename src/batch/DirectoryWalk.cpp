@@ -61,7 +61,7 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
   std::vector<ListedEntry> listed;
   std::string nativeDirectory;
   if (!ListEntries(walk, source, listed, nativeDirectory)) return;
-  const DirectoryMade made = std::make_shared<std::atomic<bool>>(false);
+  SharedOutputDirectory outputDirectory;
   for (const ListedEntry& item : listed) {
     if (item.type == EntryType::kDirectory) continue;
     const Entry entry = MakeEntry(source, nativeDirectory, item);
@@ -86,9 +86,15 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
       walk.work.Report(Messages::kFileChanged, entry.path, Messages::kReasonChangedAfterStart);
       continue;
     }
-    walk.work.Submit([&run = walk.run, source, destination, name = entry.name, status, made](Logger& logger) {
-      ProcessFileEntry(run, logger, source, destination, name, status, made);
-    });
+    if (!outputDirectory) {
+      std::string native;
+      ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), native);
+      outputDirectory = std::make_shared<COutputDirectory>(native);
+    }
+    walk.work.Submit(
+        [&run = walk.run, source, destination, name = entry.name, status, outputDirectory](Logger& logger) {
+          ProcessFileEntry(run, logger, source, destination, name, status, outputDirectory);
+        });
   }
 }
 

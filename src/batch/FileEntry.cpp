@@ -19,7 +19,7 @@ wxFileName Join(const wxFileName& directory, const wxString& name) {
 
 void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& sourceDirectory,
                       const wxFileName& destinationDirectory, const wxString& name, const FileStatus& sourceStatus,
-                      const DirectoryMade& made) {
+                      const SharedOutputDirectory& outputDirectory) {
   const BatchOptions& options = run.options;
   const wxFileName source = Join(sourceDirectory, name);
   const bool encrypt = HasListedExtension(source, options.encryptExtensions);
@@ -41,14 +41,11 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& s
   if (!CheckOverwrite(options, destination, logger)) return;
   // A failure to create it shows in the write that follows. Another run may create it at the
   // same moment, which is as good.
-  std::string directory;
-  if (!options.dryRun && !*made && ToNativePath(destinationName.GetPath(wxPATH_GET_VOLUME), directory) &&
-      MakeDirectoryTree(directory.c_str()))
-    *made = true;
+  COutputDirectory* directory = !options.dryRun && outputDirectory->Make() ? outputDirectory.get() : nullptr;
   if (encrypt) {
-    EncryptOpenedFile(run, logger, input, destination);
+    EncryptOpenedFile(run, logger, input, destination, directory);
   } else {
-    CopyOpenedFile(input, destination, logger, RulesFor(options));
+    CopyOpenedFile(input, destination, logger, RulesFor(options), directory);
   }
 }
 
@@ -89,7 +86,8 @@ bool IsUpToDate(const FileStatus& source, const std::string& nativeSource, const
   return encrypted;
 }
 
-void EncryptOpenedFile(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination) {
+void EncryptOpenedFile(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination,
+                       COutputDirectory* outputDirectory) {
   const OutputRules rules = RulesFor(run.options);
   if (destination.IsSourceItself(source.status)) {
     logger.Report(Messages::kSameFile, source.path, Messages::kReasonSameFile);
@@ -97,7 +95,7 @@ void EncryptOpenedFile(const RunContext& run, Logger& logger, SourceFile& source
   }
   if (CCoder::HasSignature(source.file.get())) {
     logger.Report(Messages::kAlreadyEncrypted, source.path);
-    CopyOpenedFile(source, destination, logger, rules);
+    CopyOpenedFile(source, destination, logger, rules, outputDirectory);
     return;
   }
   if (!destination.named) {
@@ -110,6 +108,7 @@ void EncryptOpenedFile(const RunContext& run, Logger& logger, SourceFile& source
   }
   OutputPolicy policy = PolicyFor(rules, source.status);
   policy.destinationAbsent = destination.absent;
+  policy.directory = outputDirectory;
   CCoder coder(run.settings, run.draws, run.cycle);
   if (coder.EncryptFile(source.file.get(), destination.native.c_str(), policy, &source.status)) {
     logger.Report(Messages::kEncrypted, source.path);

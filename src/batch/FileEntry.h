@@ -4,25 +4,25 @@
 #include "batch/RunContext.h"
 #include "batch/SourceAndDestination.h"
 #include "log/Logger.h"
+#include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
 #include <wx/filename.h>
 #include <wx/string.h>
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
-// Set once the destination directory of a source directory exists, so that the files after the
-// first one need not ask the file system again. Shared by the work for the files of one directory.
-using DirectoryMade = std::shared_ptr<std::atomic<bool>>;
+// The destination directory of one source directory, shared by the work for its files: the
+// first file that is written creates it, and every file is made relative to it.
+using SharedOutputDirectory = std::shared_ptr<COutputDirectory>;
 
 // Encrypts, copies or ignores one listed file by its extension and the overwrite and update
 // policies, creating the destination directory on demand. `sourceStatus` is the walk's look at
 // the source.
 void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& sourceDirectory,
                       const wxFileName& destinationDirectory, const wxString& name, const FileStatus& sourceStatus,
-                      const DirectoryMade& made);
+                      const SharedOutputDirectory& outputDirectory);
 
 // True when the name's extension equals an entry of the list, ignoring the case of A-Z.
 bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& extensions);
@@ -38,4 +38,6 @@ bool IsUpToDate(const FileStatus& source, const std::string& nativeSource, const
                 bool encrypt);
 
 // Encrypts the source into the destination, or copies it when it is already encrypted.
-void EncryptOpenedFile(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination);
+// `outputDirectory`, when given, is the destination's directory, already made.
+void EncryptOpenedFile(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination,
+                       COutputDirectory* outputDirectory = nullptr);

@@ -12,9 +12,35 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/Platform.h"
+
+// A directory that outputs are written into, created when the first of them needs it and held
+// open, so that each file in it is made relative to it rather than through its whole path. Shared
+// by every output into the directory, on any thread; it must outlive them.
+class COutputDirectory {
+ public:
+  explicit COutputDirectory(std::string path) : m_path(std::move(path)) {}
+  COutputDirectory(const COutputDirectory&) = delete;
+  COutputDirectory& operator=(const COutputDirectory&) = delete;
+  ~COutputDirectory();
+
+  // Creates the directory with every missing level (see MakeDirectoryTree), once. False with
+  // errno set when it cannot be created; then a later call tries again.
+  bool Make();
+
+ private:
+  friend class CAtomicFile;
+  // The open directory, or -1 where the system has no use for one or it could not be opened.
+  int Descriptor();
+
+  std::mutex m_mutex;
+  std::string m_path;
+  bool m_made = false;
+  int m_descriptor = -1;
+};
 
 struct OutputPolicy {
   // False: Commit never replaces a file (or link) that exists by then and fails with EEXIST; Open
@@ -34,6 +60,8 @@ struct OutputPolicy {
   // look again. Something that appears meanwhile is still never replaced without
   // `replaceExisting`: the commit finds it.
   bool destinationAbsent = false;
+  // The destination's directory, made and held open by the caller, or null.
+  COutputDirectory* directory = nullptr;
 };
 
 class CAtomicFile {
@@ -73,6 +101,7 @@ class CAtomicFile {
 
   int m_fd = -1;
   int m_directory = -1;  // the destination's directory, where every name is made
+  bool m_ownsDirectory = false;
   int m_slot = -1;       // where the interruption cleanup finds the temporary name
   bool m_unnamed = false;
   bool m_replace = true;

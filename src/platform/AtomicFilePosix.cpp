@@ -28,11 +28,11 @@ void SplitPath(const std::string& path, std::string& directory, std::string& nam
 }
 
 // Not derived from the destination's name, which may already be as long as a name can be. The
-// leading dot keeps the file out of a directory walk that runs meanwhile. The descriptor of the
-// destination's directory is held open by this file alone, so no other file of the process, on
-// any thread, makes the same name at the same time; `attempt` gets past names left by others.
-std::string TemporaryName(int directory, int attempt) {
-  return ".lspencrypt-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(directory) + "-" +
+// leading dot keeps the file out of a directory walk that runs meanwhile. The interruption slot
+// is held by this file alone, so no other file of the process, on any thread, makes the same
+// name at the same time; `attempt` gets past names left by others.
+std::string TemporaryName(int slot, int attempt) {
+  return ".lspencrypt-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(slot) + "-" +
          std::to_string(attempt) + ".tmp";
 }
 
@@ -79,6 +79,25 @@ bool KeepOwnerAndPermissions(int fd, const struct stat& replaced) {
 
 }  // namespace
 
+bool COutputDirectory::Make() {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  if (m_made) return true;
+  if (!MakeDirectoryTree(m_path.c_str())) return false;
+  m_made = true;
+  // Without it every output opens the directory by its path, as when no directory is shared.
+  m_descriptor = ::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return true;
+}
+
+int COutputDirectory::Descriptor() {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  return m_descriptor;
+}
+
+COutputDirectory::~COutputDirectory() {
+  if (m_descriptor >= 0) ::close(m_descriptor);
+}
+
 CAtomicFile::~CAtomicFile() { Discard(); }
 
 bool CAtomicFile::Fail(int error) {
@@ -105,7 +124,9 @@ bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
   if (present && !m_replace) return Fail(EEXIST);
 
   // Every name is made relative to this, so all of them land in one directory.
-  m_directory = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  m_directory = policy.directory != nullptr ? policy.directory->Descriptor() : -1;
+  m_ownsDirectory = m_directory < 0;
+  if (m_ownsDirectory) m_directory = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (m_directory < 0) return Fail(errno);
   m_slot = ClaimTemporarySlot();
   if (m_slot < 0) return Fail(errno);
@@ -139,7 +160,7 @@ bool CAtomicFile::CreateUnnamed(std::uint32_t mode) {
 
 bool CAtomicFile::CreateNamed(std::uint32_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = TemporaryName(m_directory, attempt);
+    const std::string name = TemporaryName(m_slot, attempt);
     if (!ArmTemporarySlot(m_slot, m_directory, name.c_str())) return false;
     // O_EXCL: a name that is taken (a leftover, a planted link) fails and the next is tried.
     const int fd = ::openat(m_directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
@@ -219,7 +240,7 @@ bool CAtomicFile::NameUnnamed() {
   }
   if (errno != EEXIST || !m_replace) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = TemporaryName(m_directory, attempt);
+    const std::string name = TemporaryName(m_slot, attempt);
     if (!ArmTemporarySlot(m_slot, m_directory, name.c_str())) return false;
     if (LinkUnnamed(m_fd, m_directory, name.c_str())) {
       m_temporary = name;
@@ -248,7 +269,7 @@ void CAtomicFile::Discard() {
     m_slot = -1;
   }
   if (m_directory >= 0) {
-    ::close(m_directory);
+    if (m_ownsDirectory) ::close(m_directory);
     m_directory = -1;
   }
   m_unnamed = false;

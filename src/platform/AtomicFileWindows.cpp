@@ -84,6 +84,17 @@ void InstallInterruptCleanup() {
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
+// Windows makes files by their paths: a directory has only to exist.
+bool COutputDirectory::Make() {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  if (!m_made) m_made = MakeDirectoryTree(m_path.c_str());
+  return m_made;
+}
+
+int COutputDirectory::Descriptor() { return -1; }
+
+COutputDirectory::~COutputDirectory() = default;
+
 CAtomicFile::~CAtomicFile() { Discard(); }
 
 bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
