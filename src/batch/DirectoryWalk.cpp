@@ -30,11 +30,9 @@ bool ListEntries(Walk& walk, const wxFileName& directory, std::vector<ListedEntr
   return true;
 }
 
-Entry MakeEntry(const wxFileName& directory, const std::string& nativeDirectory, const ListedEntry& listed) {
+Entry MakeEntry(const wxString& directoryPath, const std::string& nativeDirectory, const ListedEntry& listed) {
   Entry entry;
   entry.nameIsText = NameFromNative(listed.nativeName, entry.name);
-  wxString directoryPath = directory.GetPath(wxPATH_GET_VOLUME);
-  if (!directoryPath.EndsWith(wxFileName::GetPathSeparator())) directoryPath += wxFileName::GetPathSeparator();
   entry.path = directoryPath + entry.name;
   entry.nativePath = nativeDirectory;
   if (entry.nativePath.empty() || entry.nativePath.back() != kNativeSeparator) entry.nativePath += kNativeSeparator;
@@ -49,10 +47,13 @@ void ReportUnreachable(Walk& walk, const Message& message, const Entry& entry, i
 
 bool ChangedAfterStart(const Walk& walk, const FileStatus& status) { return walk.runStart < status.modified; }
 
-bool IsListed(const Walk& walk, const wxString& name) {
+enum class Treatment { kNone, kEncrypt, kCopy };
+
+Treatment TreatmentOf(const Walk& walk, const wxString& name) {
   const wxFileName file(name);
-  return HasListedExtension(file, walk.run.options.encryptExtensions) ||
-         HasListedExtension(file, walk.run.options.copyExtensions);
+  if (HasListedExtension(file, walk.run.options.encryptExtensions)) return Treatment::kEncrypt;
+  if (HasListedExtension(file, walk.run.options.copyExtensions)) return Treatment::kCopy;
+  return Treatment::kNone;
 }
 
 }  // namespace
@@ -61,12 +62,14 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
   std::vector<ListedEntry> listed;
   std::string nativeDirectory;
   if (!ListEntries(walk, source, listed, nativeDirectory)) return;
-  SharedOutputDirectory outputDirectory;
+  const wxString sourcePath = PathWithSeparator(source);
+  std::shared_ptr<DirectoryPair> directories;
   for (const ListedEntry& item : listed) {
     if (item.type == EntryType::kDirectory) continue;
-    const Entry entry = MakeEntry(source, nativeDirectory, item);
+    const Entry entry = MakeEntry(sourcePath, nativeDirectory, item);
     // Files whose extension is on neither list are none of the run's business.
-    if (!IsListed(walk, entry.name)) continue;
+    const Treatment treatment = TreatmentOf(walk, entry.name);
+    if (treatment == Treatment::kNone) continue;
     if (!entry.nameIsText) {
       walk.work.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
       continue;
@@ -86,15 +89,9 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
       walk.work.Report(Messages::kFileChanged, entry.path, Messages::kReasonChangedAfterStart);
       continue;
     }
-    if (!outputDirectory) {
-      std::string native;
-      ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), native);
-      outputDirectory = std::make_shared<COutputDirectory>(native);
-    }
-    walk.work.Submit(
-        [&run = walk.run, source, destination, name = entry.name, status, outputDirectory](Logger& logger) {
-          ProcessFileEntry(run, logger, source, destination, name, status, outputDirectory);
-        });
+    if (!directories) directories = std::make_shared<DirectoryPair>(source, destination);
+    walk.work.Submit([&run = walk.run, directories, name = entry.name, encrypt = treatment == Treatment::kEncrypt,
+                      status](Logger& logger) { ProcessFileEntry(run, logger, *directories, name, encrypt, status); });
   }
 }
 
@@ -102,9 +99,10 @@ void ListSubdirectories(Walk& walk, const wxFileName& source, const wxFileName& 
   std::vector<ListedEntry> listed;
   std::string nativeDirectory;
   if (!ListEntries(walk, source, listed, nativeDirectory)) return;
+  const wxString sourcePath = PathWithSeparator(source);
   for (const ListedEntry& item : listed) {
     if (item.type == EntryType::kFile || item.type == EntryType::kOther) continue;
-    const Entry entry = MakeEntry(source, nativeDirectory, item);
+    const Entry entry = MakeEntry(sourcePath, nativeDirectory, item);
     FileStatus status;
     if (!GetFileStatus(entry.nativePath.c_str(), status)) {
       // A dangling link is no directory; the file lister answers for it.

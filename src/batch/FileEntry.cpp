@@ -9,25 +9,32 @@
 #include <cstdio>
 #include <string>
 
+wxString PathWithSeparator(const wxFileName& directory) {
+  wxString path = directory.GetPath(wxPATH_GET_VOLUME);
+  if (!path.EndsWith(wxFileName::GetPathSeparator())) path += wxFileName::GetPathSeparator();
+  return path;
+}
+
 namespace {
 
-wxFileName Join(const wxFileName& directory, const wxString& name) {
-  return wxFileName(directory.GetPath(wxPATH_GET_VOLUME), name);
+std::string NativeOrEmpty(const wxString& path) {
+  std::string native;
+  return ToNativePath(path, native) ? native : std::string();
 }
 
 }  // namespace
 
-void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& sourceDirectory,
-                      const wxFileName& destinationDirectory, const wxString& name, const FileStatus& sourceStatus,
-                      const SharedOutputDirectory& outputDirectory) {
+DirectoryPair::DirectoryPair(const wxFileName& source, const wxFileName& destination)
+    : sourcePath(PathWithSeparator(source)),
+      destinationPath(PathWithSeparator(destination)),
+      output(NativeOrEmpty(destination.GetPath(wxPATH_GET_VOLUME))) {}
+
+void ProcessFileEntry(const RunContext& run, Logger& logger, DirectoryPair& directories, const wxString& name,
+                      bool encrypt, const FileStatus& sourceStatus) {
   const BatchOptions& options = run.options;
-  const wxFileName source = Join(sourceDirectory, name);
-  const bool encrypt = HasListedExtension(source, options.encryptExtensions);
-  if (!encrypt && !HasListedExtension(source, options.copyExtensions)) return;
-  const wxFileName destinationName = Join(destinationDirectory, name);
-  const Destination destination = LookAtDestination(destinationName.GetFullPath());
+  const Destination destination = LookAtDestination(directories.destinationPath + name);
   SourceFile input;
-  input.path = source.GetFullPath();
+  input.path = directories.sourcePath + name;
   if (options.update && destination.looked && ToNativePath(input.path, input.native) &&
       IsUpToDate(sourceStatus, input.native, destination.status, encrypt)) {
     logger.Report(Messages::kUpToDate, destination.path);
@@ -41,7 +48,7 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& s
   if (!CheckOverwrite(options, destination, logger)) return;
   // A failure to create it shows in the write that follows. Another run may create it at the
   // same moment, which is as good.
-  COutputDirectory* directory = !options.dryRun && outputDirectory->Make() ? outputDirectory.get() : nullptr;
+  COutputDirectory* directory = !options.dryRun && directories.output.Make() ? &directories.output : nullptr;
   if (encrypt) {
     EncryptOpenedFile(run, logger, input, destination, directory);
   } else {

@@ -13,16 +13,25 @@
 #include <memory>
 #include <vector>
 
-// The destination directory of one source directory, shared by the work for its files: the
-// first file that is written creates it, and every file is made relative to it.
-using SharedOutputDirectory = std::shared_ptr<COutputDirectory>;
+// A source directory whose files are being listed and its destination directory, shared by the
+// work for those files.
+struct DirectoryPair {
+  DirectoryPair(const wxFileName& source, const wxFileName& destination);
+  // Each path with a separator at its end, so that a name completes it.
+  wxString sourcePath;
+  wxString destinationPath;
+  // Made when the first file is written; every output is made relative to it.
+  COutputDirectory output;
+};
 
-// Encrypts, copies or ignores one listed file by its extension and the overwrite and update
-// policies, creating the destination directory on demand. `sourceStatus` is the walk's look at
-// the source.
-void ProcessFileEntry(const RunContext& run, Logger& logger, const wxFileName& sourceDirectory,
-                      const wxFileName& destinationDirectory, const wxString& name, const FileStatus& sourceStatus,
-                      const SharedOutputDirectory& outputDirectory);
+// The directory's path with a separator at its end.
+wxString PathWithSeparator(const wxFileName& directory);
+
+// Encrypts (`encrypt`) or copies the file `name` of the pair's source directory by the
+// overwrite and update policies, creating the destination directory on demand.
+// `sourceStatus` is the walk's look at the source.
+void ProcessFileEntry(const RunContext& run, Logger& logger, DirectoryPair& directories, const wxString& name,
+                      bool encrypt, const FileStatus& sourceStatus);
 
 // True when the name's extension equals an entry of the list, ignoring the case of A-Z.
 bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& extensions);
