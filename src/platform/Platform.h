@@ -73,9 +73,6 @@ bool IsWritableDirectory(const char* path);
 // whether anyone but its owner may read it. False when it cannot be read; errno tells why.
 bool ReadSmallFile(const char* path, std::size_t limit, std::string& content, bool& othersMayRead);
 
-// True when the file may be opened for reading; errno tells why not.
-bool IsReadable(const char* path);
-
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -155,9 +152,8 @@ std::string SystemErrorText(int error);
 // The current time at full precision, on the clock file modification times use.
 FileTime CurrentFileTime();
 
-// True when both paths exist and name the same file, whatever their spelling.
-bool IsSameFile(const char* first, const char* second);
-// The same for two looks already taken. A device or pipe, which has no identity, is never the same.
+// True when two looks at paths saw the same file, whatever the paths' spelling. A device or
+// pipe, which has no identity, is never the same.
 inline bool IsSameFile(const FileStatus& first, const FileStatus& second) {
   return first.identity == second.identity && (first.identity.device != 0 || first.identity.inode != 0);
 }

@@ -88,8 +88,6 @@ bool ReadSmallFile(const char* path, std::size_t limit, std::string& content, bo
   return true;
 }
 
-bool IsReadable(const char* path) { return ::access(path, R_OK) == 0; }
-
 bool IsWritableDirectory(const char* path) {
   struct stat info;
   return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode) && ::access(path, W_OK | X_OK) == 0;
@@ -267,13 +265,6 @@ FileTime CurrentFileTime() {
   time.seconds = static_cast<std::int64_t>(now.tv_sec);
   time.nanoseconds = static_cast<std::int32_t>(now.tv_nsec);
   return time;
-}
-
-bool IsSameFile(const char* first, const char* second) {
-  // The second is usually a destination that does not exist yet: look at it first.
-  FileStatus b;
-  FileStatus a;
-  return GetFileStatus(second, b) && GetFileStatus(first, a) && a.identity == b.identity;
 }
 
 bool FillRandom(std::uint8_t* buffer, std::size_t size) {

@@ -207,20 +207,6 @@ bool ReadSmallFile(const char* path, std::size_t limit, std::string& content, bo
   return true;
 }
 
-bool IsReadable(const char* path) {
-  std::wstring widePath;
-  if (!Win32Path(path, widePath)) return false;
-  const HANDLE handle = ::CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    // A directory is readable in the sense of this question, as on POSIX.
-    if (::GetLastError() == ERROR_ACCESS_DENIED && IsDirectoryPath(widePath)) return true;
-    return FailWithLastError();
-  }
-  ::CloseHandle(handle);
-  return true;
-}
-
 bool StatusOfHandle(HANDLE handle, FileStatus& status);
 
 bool GetFileStatus(const char* path, FileStatus& status) {
@@ -336,14 +322,6 @@ FileTime CurrentFileTime() {
   FILETIME now;
   ::GetSystemTimeAsFileTime(&now);
   return FromFileTime(now);
-}
-
-bool IsSameFile(const char* first, const char* second) {
-  // The second is usually a destination that does not exist yet: look at it first.
-  FileStatus b;
-  FileStatus a;
-  return GetFileStatus(second, b) && GetFileStatus(first, a) && a.isRegular == b.isRegular &&
-         a.identity == b.identity && (a.identity.device != 0 || a.identity.inode != 0);
 }
 
 bool FillRandom(std::uint8_t* buffer, std::size_t size) {
