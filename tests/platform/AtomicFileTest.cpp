@@ -140,18 +140,53 @@ TEST_F(AtomicFileTest, OpenRefusalsTellWhy) {
   EXPECT_EQ(ReadFile(m_out), "old");
 }
 
+// Also when the caller said it found nothing there, and when the directory is shared.
 TEST_F(AtomicFileTest, DestinationAppearingBeforeCommitIsNeverReplaced) {
+  COutputDirectory shared(m_dir.Path());
+  ASSERT_TRUE(shared.Make());
   for (const bool unnamed : {true, false}) {
+    for (const bool looked : {false, true}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (looked ? ", looked at before" : ""));
+      ::unlink(m_out.c_str());
+      OutputPolicy policy = Policy(unnamed, false);
+      policy.destinationAbsent = looked;
+      policy.directory = looked ? &shared : nullptr;
+      CAtomicFile file;
+      ASSERT_TRUE(file.Open(m_out.c_str(), policy));
+      ASSERT_TRUE(file.Write("ours", 4));
+      WriteFile(m_out, "theirs");
+      EXPECT_FALSE(file.Commit());
+      EXPECT_EQ(file.Error(), EEXIST);
+      EXPECT_EQ(ReadFile(m_out), "theirs");
+      EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"out.lsp"});
+    }
+  }
+}
+
+// Files written at the same time into one shared directory each get a temporary name of their own.
+TEST_F(AtomicFileTest, OutputsSharingADirectoryKeepApart) {
+  COutputDirectory shared(m_dir / "new/sub");
+  ASSERT_TRUE(shared.Make());
+  ASSERT_TRUE(shared.Make());
+  for (const bool unnamed : {false, true}) {
     SCOPED_TRACE(unnamed);
-    ::unlink(m_out.c_str());
-    CAtomicFile file;
-    ASSERT_TRUE(file.Open(m_out.c_str(), Policy(unnamed, false)));
-    ASSERT_TRUE(file.Write("ours", 4));
-    WriteFile(m_out, "theirs");
-    EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(file.Error(), EEXIST);
-    EXPECT_EQ(ReadFile(m_out), "theirs");
-    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"out.lsp"});
+    OutputPolicy policy = Policy(unnamed);
+    policy.directory = &shared;
+    CAtomicFile files[3];
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = m_dir / ("new/sub/" + std::to_string(i) + ".lsp");
+      ASSERT_TRUE(files[i].Open(name.c_str(), policy));
+      ASSERT_TRUE(files[i].Write(name.data(), name.size()));
+    }
+    if (!unnamed) {
+      EXPECT_EQ(DirectoryEntries(m_dir / "new/sub").size(), 3u);
+    }
+    for (CAtomicFile& file : files) EXPECT_TRUE(file.Commit());
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = m_dir / ("new/sub/" + std::to_string(i) + ".lsp");
+      EXPECT_EQ(ReadFile(name), name);
+      ::unlink(name.c_str());
+    }
   }
 }
 
@@ -187,14 +222,17 @@ TEST_F(AtomicFileTest, NamedTemporaryFileIsRemovedByDiscard) {
 }
 
 // Ends the child by `signal` while two named temporary files exist: one replacing a file, one new.
-[[noreturn]] void InterruptedWrites(const std::string& directory, int signal) {
+[[noreturn]] void InterruptedWrites(const std::string& directory, int signal, bool shared) {
   for (const int each : {SIGINT, SIGTERM, SIGHUP}) std::signal(each, SIG_DFL);
   InstallInterruptCleanup();
+  COutputDirectory sharedDirectory(directory);
+  OutputPolicy policy = Policy(false);
+  if (shared && sharedDirectory.Make()) policy.directory = &sharedDirectory;
   CAtomicFile replacing;
   CAtomicFile fresh;
   const std::string contents = BinaryContent(64 * 1024);
-  if (!replacing.Open((directory + "/old.lsp").c_str(), Policy(false)) ||
-      !fresh.Open((directory + "/new.lsp").c_str(), Policy(false)) ||
+  if (!replacing.Open((directory + "/old.lsp").c_str(), policy) ||
+      !fresh.Open((directory + "/new.lsp").c_str(), policy) ||
       !replacing.Write(contents.data(), contents.size()) || !fresh.Write(contents.data(), contents.size()) ||
       DirectoryEntries(directory).size() != 3)
     ::_exit(3);
@@ -203,16 +241,18 @@ TEST_F(AtomicFileTest, NamedTemporaryFileIsRemovedByDiscard) {
 }
 
 TEST_F(AtomicFileTest, InterruptionRemovesNamedTemporaryFiles) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
-    WriteFile(m_dir / "old.lsp", "old");
-    const pid_t child = ::fork();
-    if (child == 0) InterruptedWrites(m_dir.Path(), signal);
-    int status = 0;
-    ASSERT_TRUE(WaitForChild(child, status));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-    EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"old.lsp"});
-    EXPECT_EQ(ReadFile(m_dir / "old.lsp"), "old");
+  for (const bool shared : {false, true}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::to_string(signal) + (shared ? ", shared directory" : ""));
+      WriteFile(m_dir / "old.lsp", "old");
+      const pid_t child = ::fork();
+      if (child == 0) InterruptedWrites(m_dir.Path(), signal, shared);
+      int status = 0;
+      ASSERT_TRUE(WaitForChild(child, status));
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+      EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"old.lsp"});
+      EXPECT_EQ(ReadFile(m_dir / "old.lsp"), "old");
+    }
   }
 }
 
