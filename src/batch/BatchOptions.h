@@ -43,12 +43,16 @@ inline OutputRules RulesFor(const BatchOptions& options) {
 }
 
 // How one output is written under the run's rules, for a source opened as `opened` (which
-// must outlive the policy: the kept modification time points into it).
-inline OutputPolicy PolicyFor(const OutputRules& rules, const FileStatus& opened) {
+// must outlive the policy: the kept modification time points into it), into `directory` (made,
+// or null) where a look just now found `destinationAbsent`.
+inline OutputPolicy PolicyFor(const OutputRules& rules, const FileStatus& opened, bool destinationAbsent,
+                              COutputDirectory* directory) {
   OutputPolicy policy;
   policy.replaceExisting = rules.replaceExisting;
   policy.sourcePermissions = opened.permissions;
   if (rules.keepSourceTime) policy.modified = &opened.modified;
+  policy.destinationAbsent = destinationAbsent;
+  policy.directory = directory;
   return policy;
 }
 

@@ -51,9 +51,7 @@ bool CopyOpenedFile(SourceFile& source, const Destination& destination, Logger& 
     logger.Report(Messages::kWouldCopy, source.path);
     return true;
   }
-  OutputPolicy policy = PolicyFor(rules, source.status);
-  policy.destinationAbsent = destination.absent;
-  policy.directory = outputDirectory;
+  const OutputPolicy policy = PolicyFor(rules, source.status, destination.absent, outputDirectory);
   CAtomicFile output;
   const bool created = output.Open(destination.native.c_str(), policy);
   const int error = created ? CopyContents(source.file.get(), source.status, output) : output.Error();

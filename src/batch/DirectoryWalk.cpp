@@ -90,8 +90,9 @@ void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destinati
       continue;
     }
     if (!directories) directories = std::make_shared<DirectoryPair>(source, destination);
-    walk.work.Submit([&run = walk.run, directories, name = entry.name, encrypt = treatment == Treatment::kEncrypt,
-                      status](Logger& logger) { ProcessFileEntry(run, logger, *directories, name, encrypt, status); });
+    walk.work.Submit([&run = walk.run, directories,
+                      file = ListedFile{entry.name, item.nativeName, treatment == Treatment::kEncrypt, status}](
+                         Logger& logger) { ProcessFileEntry(run, logger, *directories, file); });
   }
 }
 

@@ -22,26 +22,38 @@ std::string NativeOrEmpty(const wxString& path) {
   return ToNativePath(path, native) ? native : std::string();
 }
 
+// With a separator at its end, like the path it belongs to; empty when the path has no native form.
+std::string NativeWithSeparator(const wxString& path) {
+  std::string native = NativeOrEmpty(path);
+  if (!native.empty() && native.back() != kNativeSeparator) native += kNativeSeparator;
+  return native;
+}
+
 }  // namespace
 
 DirectoryPair::DirectoryPair(const wxFileName& source, const wxFileName& destination)
     : sourcePath(PathWithSeparator(source)),
       destinationPath(PathWithSeparator(destination)),
+      sourceNative(NativeWithSeparator(sourcePath)),
+      destinationNative(NativeWithSeparator(destinationPath)),
+      destinationNamed(!destinationNative.empty()),
       output(NativeOrEmpty(destination.GetPath(wxPATH_GET_VOLUME))) {}
 
-void ProcessFileEntry(const RunContext& run, Logger& logger, DirectoryPair& directories, const wxString& name,
-                      bool encrypt, const FileStatus& sourceStatus) {
+void ProcessFileEntry(const RunContext& run, Logger& logger, DirectoryPair& directories, const ListedFile& file) {
   const BatchOptions& options = run.options;
-  const Destination destination = LookAtDestination(directories.destinationPath + name);
+  const wxString destinationPath = directories.destinationPath + file.name;
+  const Destination destination = directories.destinationNamed
+                                      ? LookAtDestination(destinationPath, directories.destinationNative + file.nativeName)
+                                      : LookAtDestination(destinationPath);
   SourceFile input;
-  input.path = directories.sourcePath + name;
-  if (options.update && destination.looked && ToNativePath(input.path, input.native) &&
-      IsUpToDate(sourceStatus, input.native, destination.status, encrypt)) {
+  input.path = directories.sourcePath + file.name;
+  input.native = directories.sourceNative + file.nativeName;
+  if (options.update && destination.looked && IsUpToDate(file.status, input.native, destination.status, file.encrypt)) {
     logger.Report(Messages::kUpToDate, destination.path);
     return;
   }
   // Before anything is created for it: a file that cannot be read gets no destination directory.
-  if (!OpenSource(input.path, &sourceStatus, input)) {
+  if (!OpenSource(input, &file.status)) {
     logger.Report(Messages::kCannotOpenForReading, input.path, SourceOpenReason(errno));
     return;
   }
@@ -49,7 +61,7 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, DirectoryPair& dire
   // A failure to create it shows in the write that follows. Another run may create it at the
   // same moment, which is as good.
   COutputDirectory* directory = !options.dryRun && directories.output.Make() ? &directories.output : nullptr;
-  if (encrypt) {
+  if (file.encrypt) {
     EncryptOpenedFile(run, logger, input, destination, directory);
   } else {
     CopyOpenedFile(input, destination, logger, RulesFor(options), directory);
@@ -113,9 +125,7 @@ void EncryptOpenedFile(const RunContext& run, Logger& logger, SourceFile& source
     logger.Report(Messages::kWouldEncrypt, source.path);
     return;
   }
-  OutputPolicy policy = PolicyFor(rules, source.status);
-  policy.destinationAbsent = destination.absent;
-  policy.directory = outputDirectory;
+  const OutputPolicy policy = PolicyFor(rules, source.status, destination.absent, outputDirectory);
   CCoder coder(run.settings, run.draws, run.cycle);
   if (coder.EncryptFile(source.file.get(), destination.native.c_str(), policy, &source.status)) {
     logger.Report(Messages::kEncrypted, source.path);

@@ -11,15 +11,19 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // A source directory whose files are being listed and its destination directory, shared by the
 // work for those files.
 struct DirectoryPair {
   DirectoryPair(const wxFileName& source, const wxFileName& destination);
-  // Each path with a separator at its end, so that a name completes it.
+  // Each path with a separator at its end, so that a name completes it; the native forms too.
   wxString sourcePath;
   wxString destinationPath;
+  std::string sourceNative;
+  std::string destinationNative;
+  bool destinationNamed;  // the destination's path has a native form
   // Made when the first file is written; every output is made relative to it.
   COutputDirectory output;
 };
@@ -27,11 +31,17 @@ struct DirectoryPair {
 // The directory's path with a separator at its end.
 wxString PathWithSeparator(const wxFileName& directory);
 
-// Encrypts (`encrypt`) or copies the file `name` of the pair's source directory by the
-// overwrite and update policies, creating the destination directory on demand.
-// `sourceStatus` is the walk's look at the source.
-void ProcessFileEntry(const RunContext& run, Logger& logger, DirectoryPair& directories, const wxString& name,
-                      bool encrypt, const FileStatus& sourceStatus);
+// A file of the pair's source directory, as the walk listed it.
+struct ListedFile {
+  wxString name;
+  std::string nativeName;
+  bool encrypt;       // false: copied
+  FileStatus status;  // the walk's look at it
+};
+
+// Encrypts or copies the file by the overwrite and update policies, creating the destination
+// directory on demand.
+void ProcessFileEntry(const RunContext& run, Logger& logger, DirectoryPair& directories, const ListedFile& file);
 
 // True when the name's extension equals an entry of the list, ignoring the case of A-Z.
 bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& extensions);

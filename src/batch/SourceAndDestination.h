@@ -16,8 +16,11 @@ struct SourceFile {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
 };
 
-// Opens `path` the way every source is opened (see OpenSourceFile); `looked` is the caller's look
-// at it a moment ago, if any. False with errno set when it cannot be opened.
+// Opens the source at `source.native` the way every source is opened (see OpenSourceFile);
+// `looked` is the caller's look at it a moment ago, if any. False with errno set when it cannot
+// be opened.
+bool OpenSource(SourceFile& source, const FileStatus* looked);
+// The same for a source known by its shown path alone.
 bool OpenSource(const wxString& path, const FileStatus* looked, SourceFile& source);
 
 // One look at a destination, links followed, taken once and used by every check before writing.
@@ -33,4 +36,7 @@ struct Destination {
   bool IsSourceItself(const FileStatus& source) const { return looked && IsSameFile(source, status); }
 };
 
+// `native` is the path's native form, which the caller has already made.
+Destination LookAtDestination(const wxString& path, const std::string& native);
+// The same for a destination known by its shown path alone.
 Destination LookAtDestination(const wxString& path);

@@ -34,7 +34,8 @@ class COutputDirectory {
  private:
   friend class CAtomicFile;
   // The open directory, or -1 where the system has no use for one or it could not be opened.
-  int Descriptor();
+  // Read only after this thread's own Make() succeeded, whose lock orders it after the write.
+  int Descriptor() const { return m_descriptor; }
 
   std::mutex m_mutex;
   std::string m_path;

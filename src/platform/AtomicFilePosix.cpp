@@ -89,11 +89,6 @@ bool COutputDirectory::Make() {
   return true;
 }
 
-int COutputDirectory::Descriptor() {
-  const std::lock_guard<std::mutex> hold(m_mutex);
-  return m_descriptor;
-}
-
 COutputDirectory::~COutputDirectory() {
   if (m_descriptor >= 0) ::close(m_descriptor);
 }

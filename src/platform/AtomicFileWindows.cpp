@@ -91,8 +91,6 @@ bool COutputDirectory::Make() {
   return m_made;
 }
 
-int COutputDirectory::Descriptor() { return -1; }
-
 COutputDirectory::~COutputDirectory() = default;
 
 CAtomicFile::~CAtomicFile() { Discard(); }

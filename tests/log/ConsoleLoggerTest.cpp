@@ -5,21 +5,31 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
-// Runs `write` with standard error going to a temporary file and returns what arrived there.
+// Runs `write` with the standard streams `fds` going to one temporary file (both, as `>log 2>&1`
+// does) and returns what arrived there. `write` gets the file, to see what has arrived so far.
 template <typename Write>
-std::string CapturedStandardError(Write write) {
+std::string Captured(std::initializer_list<int> fds, Write write) {
+  std::fflush(stdout);
   std::fflush(stderr);
   std::FILE* capture = std::tmpfile();
-  const int saved = ::dup(2);
-  ::dup2(::fileno(capture), 2);
-  write();
+  std::vector<int> saved;
+  for (const int fd : fds) {
+    saved.push_back(::dup(fd));
+    ::dup2(::fileno(capture), fd);
+  }
+  write(capture);
+  std::fflush(stdout);
   std::fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
+  auto each = saved.begin();
+  for (const int fd : fds) {
+    ::dup2(*each, fd);
+    ::close(*each++);
+  }
   std::rewind(capture);
   std::string text;
   char buffer[512];
@@ -27,6 +37,11 @@ std::string CapturedStandardError(Write write) {
   while ((got = std::fread(buffer, 1, sizeof buffer, capture)) > 0) text.append(buffer, got);
   std::fclose(capture);
   return text;
+}
+
+template <typename Write>
+std::string CapturedStandardError(Write write) {
+  return Captured({2}, [&](std::FILE*) { write(); });
 }
 
 TEST(ConsoleLogger, ReasonsGoToStandardErrorAsOneEscapedLine) {
@@ -44,55 +59,25 @@ TEST(ConsoleLogger, LibraryDiagnosticsAreEscapedOnStandardError) {
   EXPECT_EQ(text.find('\n'), text.size() - 1);
 }
 
-// Both streams into one file, as `>log 2>&1` does; `check` runs while they are redirected.
-template <typename Write, typename Check>
-std::string CapturedBothStreams(Write write, Check check) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::FILE* capture = std::tmpfile();
-  const int savedOut = ::dup(1);
-  const int savedError = ::dup(2);
-  ::dup2(::fileno(capture), 1);
-  ::dup2(::fileno(capture), 2);
-  write();
-  check(capture);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ::dup2(savedOut, 1);
-  ::dup2(savedError, 2);
-  ::close(savedOut);
-  ::close(savedError);
-  std::rewind(capture);
-  std::string text;
-  char buffer[512];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, capture)) > 0) text.append(buffer, got);
-  std::fclose(capture);
-  return text;
-}
-
 long WrittenSoFar(std::FILE* capture) { return ::lseek(::fileno(capture), 0, SEEK_END); }
 
 TEST(ConsoleLogger, GatheredLinesWaitForTheFlushButNeverForAReason) {
   ConsoleLogger logger;
   long beforeReason = -1;
   long beforeFlush = -1;
-  const std::string text = CapturedBothStreams(
-      [&] {
-        logger.GatherLines();
-        logger.Info(wxT("Encrypted file: /a.lsp"));
-        logger.Error(wxT("Could not encrypt file: /b.lsp"));
-      },
-      [&](std::FILE* capture) {
-        beforeReason = WrittenSoFar(capture);
-        logger.Reason(wxT("/b.lsp"), wxT("No space left on device"));
-        logger.Info(wxT("Copied file: /c.dcl"));
-        logger.GatherLines();  // nested: only the outer flush writes
-        logger.Info(wxT("Encrypted file: /d.lsp"));
-        logger.FlushLines();
-        beforeFlush = WrittenSoFar(capture);
-        logger.FlushLines();
-      });
+  const std::string text = Captured({1, 2}, [&](std::FILE* capture) {
+    logger.GatherLines();
+    logger.Info(wxT("Encrypted file: /a.lsp"));
+    logger.Error(wxT("Could not encrypt file: /b.lsp"));
+    beforeReason = WrittenSoFar(capture);
+    logger.Reason(wxT("/b.lsp"), wxT("No space left on device"));
+    logger.Info(wxT("Copied file: /c.dcl"));
+    logger.GatherLines();  // nested: only the outer flush writes
+    logger.Info(wxT("Encrypted file: /d.lsp"));
+    logger.FlushLines();
+    beforeFlush = WrittenSoFar(capture);
+    logger.FlushLines();
+  });
   EXPECT_EQ(beforeReason, 0);
   const std::string upToReason =
       "Encrypted file: /a.lsp\n[!] Could not encrypt file: /b.lsp\nlspencrypt: /b.lsp: No space left on device\n";
