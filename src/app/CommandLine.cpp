@@ -136,6 +136,7 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
     // A third path is a mistake, usually a shell pattern that matched more than one file: taking
     // the last one as the destination would overwrite it.
     if (++plainArguments > 2) return Fail(ArgumentMessages::kTooManyArguments + argument, &programName);
+    if (!IsValidPathArgument(argument)) return Fail(ArgumentMessages::kInvalidPath + argument, nullptr);
     if (!options.source.IsOk()) {
       options.source = MakeSourceFileName(argument);
     } else if (IsSingleFileSource(options.source)) {

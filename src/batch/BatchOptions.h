@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
 #include <wx/filename.h>
@@ -40,20 +39,6 @@ inline OutputRules RulesFor(const BatchOptions& options) {
   rules.dryRun = options.dryRun;
   rules.keepSourceTime = options.update;
   return rules;
-}
-
-// How one output is written under the run's rules, for a source opened as `opened` (which
-// must outlive the policy: the kept modification time points into it), into `directory` (made,
-// or null) where a look just now found `destinationAbsent`.
-inline OutputPolicy PolicyFor(const OutputRules& rules, const FileStatus& opened, bool destinationAbsent,
-                              COutputDirectory* directory) {
-  OutputPolicy policy;
-  policy.replaceExisting = rules.replaceExisting;
-  policy.sourcePermissions = opened.permissions;
-  if (rules.keepSourceTime) policy.modified = &opened.modified;
-  policy.destinationAbsent = destinationAbsent;
-  policy.directory = directory;
-  return policy;
 }
 
 // A source with a name or an extension is a single file; otherwise it is a directory.

@@ -1,72 +1,54 @@
 #include "batch/CopyFile.h"
 
+#include "batch/RunContext.h"
+#include "batch/SourceAndDestination.h"
+#include "batch/WriteOutput.h"
 #include "coder/SourceChunks.h"
-#include "platform/AtomicFile.h"
-#include "platform/Platform.h"
 
 #include <cerrno>
-#include <cstdio>
 
-namespace {
-
-// The outcome of copying the contents: 0 when the whole source is in place, else the errno of
-// the failure, or kSourceChanged.
-constexpr int kSourceChanged = -1;
-
-int CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output) {
+CopyOutcome CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output) {
   char buffer[32 * 1024];
   CSourceChunks source(input, &opened);
   for (;;) {
     std::size_t got = 0;
-    if (!source.Next(buffer, sizeof buffer, got)) return errno;
+    if (!source.Next(buffer, sizeof buffer, got)) return CopyOutcome{errno, false};
     if (got == 0) break;
-    if (!output.Write(buffer, got)) return output.Error();
+    if (!output.Write(buffer, got)) return CopyOutcome{output.Error(), false};
   }
-  if (!IsUnchanged(input, opened)) return kSourceChanged;
-  return output.Commit() ? 0 : output.Error();
+  if (!IsUnchanged(input, opened)) return CopyOutcome{0, true};
+  return CopyOutcome{output.Commit() ? 0 : output.Error(), false};
 }
+
+namespace {
+
+// A copy needs nothing of the engine.
+class CNoDraws final : public CDrawSource {
+ public:
+  bool Draw(std::uint16_t& /*value*/) override { return false; }
+};
 
 }  // namespace
 
 bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger& logger, const OutputRules& rules) {
   SourceFile input;
-  if (!OpenSource(source.GetFullPath(), nullptr, input)) {
-    logger.Report(Messages::kCannotOpen, input.path, SourceOpenReason(errno));
+  if (const int error = OpenSource(source.GetFullPath(), input)) {
+    logger.Report(Messages::kCannotOpen, input.path, SourceOpenReason(error));
     return false;
   }
-  return CopyOpenedFile(input, LookAtDestination(destination.GetFullPath()), logger, rules);
-}
-
-bool CopyOpenedFile(SourceFile& source, const Destination& destination, Logger& logger, const OutputRules& rules,
-                    COutputDirectory* outputDirectory) {
-  if (destination.IsSourceItself(source.status)) {
-    logger.Report(Messages::kSameFile, source.path, Messages::kReasonSameFile);
+  BatchOptions options;
+  options.overwrite = rules.replaceExisting;
+  options.dryRun = rules.dryRun;
+  options.update = rules.keepSourceTime;
+  const LoaderSettings settings;
+  CNoDraws draws;
+  const RunContext run{options, settings, nullptr, draws};
+  const Destination output = LookAtDestination(destination.GetFullPath());
+  if (IsSourceItself(output, input.status)) {
+    logger.Report(Messages::kSameFile, input.path, Messages::kReasonSameFile);
     return false;
   }
-  if (!destination.named) {
-    logger.Report(Messages::kCannotOpen, destination.path, SystemReason(EILSEQ));
-    return false;
-  }
-  if (rules.dryRun) {
-    logger.Report(Messages::kWouldCopy, source.path);
-    return true;
-  }
-  const OutputPolicy policy = PolicyFor(rules, source.status, destination.absent, outputDirectory);
-  CAtomicFile output;
-  const bool created = output.Open(destination.native.c_str(), policy);
-  const int error = created ? CopyContents(source.file.get(), source.status, output) : output.Error();
-  source.file.reset();
-  if (error == 0) {
-    logger.Report(Messages::kCopied, source.path);
-  } else if (error == EEXIST && !rules.replaceExisting) {
-    // Another run wrote it since it was checked.
-    logger.Report(Messages::kWillNotProcess, destination.path);
-  } else if (!created) {
-    logger.Report(Messages::kCannotOpen, destination.path, SystemReason(error));
-  } else if (error == kSourceChanged) {
-    logger.Report(Messages::kCannotCopy, source.path, Messages::kReasonChangedWhileRead);
-  } else {
-    logger.Report(Messages::kCannotCopy, source.path, SystemReason(error));
-  }
-  return error == 0;
+  const long copiedBefore = logger.Counts().copied;
+  WriteChecked(run, logger, input, output, true);
+  return logger.Counts().copied > copiedBefore;
 }

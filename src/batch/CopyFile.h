@@ -1,11 +1,23 @@
 #pragma once
 
 #include "batch/BatchOptions.h"
-#include "batch/SourceAndDestination.h"
-#include "platform/AtomicFile.h"
 #include "log/Logger.h"
+#include "platform/AtomicFile.h"
+#include "platform/Platform.h"
 
 #include <wx/filename.h>
+
+#include <cstdio>
+
+// How copying the contents ended: 0 when the whole source is in place, else the errno of the
+// failure; or the source changed while it was read.
+struct CopyOutcome {
+  int error = 0;
+  bool sourceChanged = false;
+};
+
+// Copies the rest of `input`, opened as `opened`, into `output` and commits it.
+CopyOutcome CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output);
 
 // Copies the file byte for byte and reports the outcome as one line. The destination is
 // replaced only by a complete copy of one version of the source, and only when the rules allow
@@ -14,8 +26,3 @@
 // before writing is checked. True when "Copied file: " (or "Would copy file: ") was reported.
 bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger& logger,
                  const OutputRules& rules = OutputRules());
-
-// The same for a source the caller has opened and a destination it has looked at;
-// `outputDirectory`, when given, is the destination's directory, already made.
-bool CopyOpenedFile(SourceFile& source, const Destination& destination, Logger& logger, const OutputRules& rules,
-                    COutputDirectory* outputDirectory = nullptr);

@@ -2,50 +2,23 @@
 
 #include "batch/FileEntry.h"
 
+#include <wx/filename.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
 
 namespace {
 
-// One listed entry of the directory being walked, with both its shown and its native path.
+// One listed entry of the directory being walked.
 struct Entry {
+  const ListedEntry* listed;
   wxString name;
   wxString path;
-  std::string nativePath;
   bool nameIsText = false;
+  bool looked = false;
+  FileStatus status;
 };
-
-// Lists the directory; one that cannot be listed is reported and yields nothing.
-bool ListEntries(Walk& walk, const wxFileName& directory, std::vector<ListedEntry>& listed, std::string& nativeDirectory) {
-  const wxString path = directory.GetPath(wxPATH_GET_VOLUME);
-  if (!ToNativePath(path, nativeDirectory)) {
-    walk.work.Report(Messages::kCannotReadDirectory, path, SystemReason(EILSEQ));
-    return false;
-  }
-  if (!ListDirectory(nativeDirectory.c_str(), listed)) {
-    walk.work.Report(Messages::kCannotReadDirectory, path, SystemReason(errno));
-    return false;
-  }
-  return true;
-}
-
-Entry MakeEntry(const wxString& directoryPath, const std::string& nativeDirectory, const ListedEntry& listed) {
-  Entry entry;
-  entry.nameIsText = NameFromNative(listed.nativeName, entry.name);
-  entry.path = directoryPath + entry.name;
-  entry.nativePath = nativeDirectory;
-  if (entry.nativePath.empty() || entry.nativePath.back() != kNativeSeparator) entry.nativePath += kNativeSeparator;
-  entry.nativePath += listed.nativeName;
-  return entry;
-}
-
-// A failed look at an entry that the run was asked to take.
-void ReportUnreachable(Walk& walk, const Message& message, const Entry& entry, int error) {
-  walk.work.Report(error == ENAMETOOLONG ? Messages::kPathTooLong : message, entry.path, SystemReason(error));
-}
-
-bool ChangedAfterStart(const Walk& walk, const FileStatus& status) { return walk.runStart < status.modified; }
 
 enum class Treatment { kNone, kEncrypt, kCopy };
 
@@ -56,90 +29,141 @@ Treatment TreatmentOf(const Walk& walk, const wxString& name) {
   return Treatment::kNone;
 }
 
-}  // namespace
+bool ChangedAfterStart(const Walk& walk, const FileStatus& status) { return walk.runStart < status.modified; }
 
-void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destination) {
-  std::vector<ListedEntry> listed;
-  std::string nativeDirectory;
-  if (!ListEntries(walk, source, listed, nativeDirectory)) return;
-  const wxString sourcePath = PathWithSeparator(source);
+wxString WithoutSeparator(const wxString& path) {
+  wxString shown = path;
+  if (shown.length() > 1 && shown.EndsWith(wxFileName::GetPathSeparator())) shown.RemoveLast();
+  return shown;
+}
+
+// A failed look at an entry that the run was asked to take.
+void ReportUnreachable(Walk& walk, const Message& message, const wxString& path, int error) {
+  walk.work.Report(error == ENAMETOOLONG ? Messages::kPathTooLong : message, path, SystemReason(error));
+}
+
+// The files of the directory; the entries that may be subdirectories are kept for later.
+void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, std::vector<Entry*>& subdirectories) {
+  const bool recursive = walk.run.options.recursive;
   std::shared_ptr<DirectoryPair> directories;
-  for (const ListedEntry& item : listed) {
-    if (item.type == EntryType::kDirectory) continue;
-    const Entry entry = MakeEntry(sourcePath, nativeDirectory, item);
+  for (Entry& entry : entries) {
+    const EntryType type = entry.listed->type;
+    if (type == EntryType::kDirectory) {
+      if (recursive) subdirectories.push_back(&entry);
+      continue;
+    }
     // Files whose extension is on neither list are none of the run's business.
     const Treatment treatment = TreatmentOf(walk, entry.name);
-    if (treatment == Treatment::kNone) continue;
+    if (treatment == Treatment::kNone) {
+      if (recursive && type == EntryType::kUnknown) subdirectories.push_back(&entry);
+      continue;
+    }
     if (!entry.nameIsText) {
       walk.work.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
       continue;
     }
-    FileStatus status;
-    if (!GetFileStatus(entry.nativePath.c_str(), status)) {
-      ReportUnreachable(walk, Messages::kCannotOpenForReading, entry, errno);
+    if (const int error = level.source->Look(entry.listed->nativeName, true, entry.status)) {
+      ReportUnreachable(walk, Messages::kCannotOpenForReading, entry.path, error);
       continue;
     }
-    if (status.isDirectory) continue;
+    entry.looked = true;
+    if (entry.status.isDirectory) {
+      if (recursive) subdirectories.push_back(&entry);
+      continue;
+    }
     // FIFOs, sockets and devices are never opened: a FIFO would block the run.
-    if (!status.isRegular) {
+    if (!entry.status.isRegular) {
       walk.work.Report(Messages::kCannotOpenForReading, entry.path, Messages::kReasonNotRegular);
       continue;
     }
-    if (ChangedAfterStart(walk, status)) {
+    if (ChangedAfterStart(walk, entry.status)) {
       walk.work.Report(Messages::kFileChanged, entry.path, Messages::kReasonChangedAfterStart);
       continue;
     }
-    if (!directories) directories = std::make_shared<DirectoryPair>(source, destination);
+    if (!directories) {
+      directories = std::make_shared<DirectoryPair>(
+          DirectoryPair{level.source, level.destination, level.sourcePath, level.destinationPath});
+    }
     walk.work.Submit([&run = walk.run, directories,
-                      file = ListedFile{entry.name, item.nativeName, treatment == Treatment::kEncrypt, status}](
-                         Logger& logger) { ProcessFileEntry(run, logger, *directories, file); });
+                      file = ListedFile{entry.name, entry.listed->nativeName, treatment == Treatment::kEncrypt,
+                                        entry.status}](Logger& logger) {
+      ProcessFileEntry(run, logger, *directories, file);
+    });
   }
 }
 
-void ListSubdirectories(Walk& walk, const wxFileName& source, const wxFileName& destination, int depth) {
+void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
+  const std::string& nativeName = entry.listed->nativeName;
+  if (!entry.looked) {
+    if (const int error = level.source->Look(nativeName, true, entry.status)) {
+      // A dangling link is no directory; the file pass answers for it when it is on a list.
+      if (entry.listed->type == EntryType::kDirectory || error == ENAMETOOLONG)
+        ReportUnreachable(walk, Messages::kCannotReadDirectory, entry.path, error);
+      return;
+    }
+  }
+  if (!entry.status.isDirectory) return;
+  if (!entry.nameIsText) {
+    walk.work.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
+    return;
+  }
+  const FileIdentity identity = entry.status.identity;
+  // The run's own output is never walked, nor a link back to a directory on the current path,
+  // which would repeat the tree without end.
+  if (walk.hasDestinationRoot && identity == walk.destinationRoot) return;
+  if (std::find(walk.path.begin(), walk.path.end(), identity) != walk.path.end()) return;
+  if (walk.walked.count({identity.device, identity.inode}) != 0) {
+    walk.work.Report(Messages::kAlreadyWalked, entry.path, Messages::kReasonAlreadyWalked);
+    return;
+  }
+  if (ChangedAfterStart(walk, entry.status)) {
+    walk.work.Report(Messages::kDirectoryChanged, entry.path, Messages::kReasonChangedAfterStart);
+    return;
+  }
+  WalkLevel child;
+  child.sourcePath = entry.path + wxFileName::GetPathSeparator();
+  child.destinationPath = level.destinationPath + entry.name + wxFileName::GetPathSeparator();
+  child.depth = level.depth + 1;
+  child.destination = std::make_shared<COutputDirectory>(level.destination, nativeName);
+  bool exists = false;
+  if (child.destination->Look(exists) == FileError::kLink) {
+    walk.work.Report(Messages::kDestinationLink, WithoutSeparator(child.destinationPath),
+                     SystemReason(FileError::kLink));
+    return;
+  }
+  auto source = std::make_shared<CDirectory>();
+  if (const int error = level.source->OpenChild(nativeName, true, *source)) {
+    ReportUnreachable(walk, Messages::kCannotReadDirectory, entry.path, error);
+    return;
+  }
+  child.source = source;
+  walk.walked.insert({identity.device, identity.inode});
+  walk.path.push_back(identity);
+  WalkDirectory(walk, child);
+  walk.path.pop_back();
+}
+
+}  // namespace
+
+void WalkDirectory(Walk& walk, const WalkLevel& level) {
   std::vector<ListedEntry> listed;
-  std::string nativeDirectory;
-  if (!ListEntries(walk, source, listed, nativeDirectory)) return;
-  const wxString sourcePath = PathWithSeparator(source);
-  for (const ListedEntry& item : listed) {
-    if (item.type == EntryType::kFile || item.type == EntryType::kOther) continue;
-    const Entry entry = MakeEntry(sourcePath, nativeDirectory, item);
-    FileStatus status;
-    if (!GetFileStatus(entry.nativePath.c_str(), status)) {
-      // A dangling link is no directory; the file lister answers for it.
-      if (item.type == EntryType::kDirectory || errno == ENAMETOOLONG)
-        ReportUnreachable(walk, Messages::kCannotReadDirectory, entry, errno);
-      continue;
-    }
-    if (!status.isDirectory) continue;
-    if (!entry.nameIsText) {
-      walk.work.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
-      continue;
-    }
-    // The run's own output is never walked, nor a link back to a directory on the current path,
-    // which would repeat the tree without end.
-    if (walk.hasDestinationRoot && status.identity == walk.destinationRoot) continue;
-    if (std::find(walk.path.begin(), walk.path.end(), status.identity) != walk.path.end()) continue;
-    if (ChangedAfterStart(walk, status)) {
-      walk.work.Report(Messages::kDirectoryChanged, entry.path, Messages::kReasonChangedAfterStart);
-      continue;
-    }
-    wxFileName subdirectory = source;
-    subdirectory.AppendDir(entry.name);
-    wxFileName destinationSubdirectory = destination;
-    destinationSubdirectory.AppendDir(entry.name);
-    walk.path.push_back(status.identity);
-    VisitSubdirectory(walk, subdirectory, destinationSubdirectory, depth + 1);
-    walk.path.pop_back();
+  if (const int error = level.source->List(listed)) {
+    walk.work.Report(Messages::kCannotReadDirectory, WithoutSeparator(level.sourcePath), SystemReason(error));
+    return;
   }
-}
-
-void VisitSubdirectory(Walk& walk, const wxFileName& source, const wxFileName& destination, int depth) {
-  ListFiles(walk, source, destination);
+  std::vector<Entry> entries(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    Entry& entry = entries[i];
+    entry.listed = &listed[i];
+    entry.nameIsText = NameFromNative(listed[i].nativeName, entry.name);
+    entry.path = level.sourcePath + entry.name;
+  }
+  std::vector<Entry*> subdirectories;
+  HandFiles(walk, level, entries, subdirectories);
   if (!walk.run.options.recursive) return;
-  if (depth < kMaxDepth) {
-    ListSubdirectories(walk, source, destination, depth);
-  } else {
-    walk.work.Report(Messages::kTooDeep, source.GetFullPath() + Messages::kTooDeepEnd);
+  if (level.depth >= kMaxDepth) {
+    walk.work.Report(Messages::kTooDeep, level.sourcePath + Messages::kTooDeepEnd);
+    return;
   }
+  for (Entry* entry : subdirectories) VisitSubdirectory(walk, level, *entry);
 }

@@ -1,19 +1,23 @@
 #pragma once
 
-#include "batch/BatchOptions.h"
 #include "batch/OrderedWork.h"
 #include "batch/RunContext.h"
-#include "log/Logger.h"
+#include "platform/Directory.h"
+#include "platform/OutputDirectory.h"
 #include "platform/Platform.h"
 
-#include <wx/filename.h>
+#include <wx/string.h>
 
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 // Directories nested deeper than this below the source are not listed.
 constexpr int kMaxDepth = 100;
 
-// What stays the same through one walk.
+// What stays the same through one walk, and what it has seen.
 struct Walk {
   const RunContext& run;
   // Takes the walk's own lines and the work for each file, and prints all in walk order.
@@ -27,14 +31,21 @@ struct Walk {
   // The directories from the source root down to the one being listed, so that a link back to
   // one of them is not walked again.
   std::vector<FileIdentity> path;
+  // Every directory walked in this run: one reached again through another link is not walked a
+  // second time, which would repeat its tree (and, with links to each other, without bound).
+  std::set<std::pair<std::uint64_t, std::uint64_t>> walked;
 };
 
-// Hands every file lying directly in `source` whose extension is on a list to ProcessFileEntry,
-// and reports each such file it must leave out.
-void ListFiles(Walk& walk, const wxFileName& source, const wxFileName& destination);
+// One directory of the walk: the source opened, the destination it mirrors into.
+struct WalkLevel {
+  std::shared_ptr<const CDirectory> source;
+  wxString sourcePath;  // shown, with a separator at its end
+  std::shared_ptr<COutputDirectory> destination;
+  wxString destinationPath;  // shown, with a separator at its end
+  int depth = 0;             // 0 for the source root
+};
 
-// Visits every subdirectory of `source` with the matching destination subdirectory.
-// `walk.path` ends with `source` itself.
-void ListSubdirectories(Walk& walk, const wxFileName& source, const wxFileName& destination, int depth);
-
-void VisitSubdirectory(Walk& walk, const wxFileName& source, const wxFileName& destination, int depth);
+// Lists the directory once, hands each of its files whose extension is on a list to
+// ProcessFileEntry, reports each such file it must leave out, and then, with -R, walks its
+// subdirectories the same way. Entries come in byte order of their names.
+void WalkDirectory(Walk& walk, const WalkLevel& level);

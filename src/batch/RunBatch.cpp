@@ -2,6 +2,8 @@
 
 #include "batch/DirectoryWalk.h"
 #include "batch/FileEntry.h"
+#include "batch/WriteOutput.h"
+#include "coder/Coder.h"
 
 #include <chrono>
 #include <string>
@@ -9,16 +11,14 @@
 
 namespace {
 
-bool IdentityOf(const wxFileName& directory, FileIdentity& identity) {
-  std::string native;
+bool IdentityOf(const std::string& native, FileIdentity& identity) {
   FileStatus status;
-  if (!ToNativePath(directory.GetPath(wxPATH_GET_VOLUME), native) || !GetFileStatus(native.c_str(), status))
-    return false;
+  if (!GetFileStatus(native.c_str(), status)) return false;
   identity = status.identity;
   return true;
 }
 
-void WalkDirectory(const RunContext& run, Logger& logger, const FileTime& runStart) {
+void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& runStart) {
   const BatchOptions& options = run.options;
   wxFileName source = options.source;
   wxFileName destination = options.destination;
@@ -28,36 +28,63 @@ void WalkDirectory(const RunContext& run, Logger& logger, const FileTime& runSta
   logger.Report(Messages::kDestinationDirectory, destination.GetFullPath());
   logger.Info(wxEmptyString);
 
+  WalkLevel root;
+  root.sourcePath = PathWithSeparator(source);
+  root.destinationPath = PathWithSeparator(destination);
+  std::string sourceNative;
+  std::string destinationNative;
+  const bool named = ToNativePath(source.GetPath(wxPATH_GET_VOLUME), sourceNative) &&
+                     ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), destinationNative);
+  CRunOutputs outputs;
+  RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs,
+                   named && IsInsideDirectory(destinationNative, sourceNative)};
   COrderedWork work(logger, WorkerCount(options.workers));
-  Walk walk{run, work, runStart, false, FileIdentity(), {}};
-  walk.hasDestinationRoot = IdentityOf(destination, walk.destinationRoot);
-  ListFiles(walk, source, destination);
-  if (options.recursive) {
-    FileIdentity root;
-    if (IdentityOf(source, root)) walk.path.push_back(root);
-    ListSubdirectories(walk, source, destination, 0);
+  Walk walk{local, work, runStart, false, FileIdentity(), {}, {}};
+  auto opened = std::make_shared<CDirectory>();
+  const int error = named ? opened->Open(sourceNative) : EILSEQ;
+  if (error != 0) {
+    work.Report(Messages::kCannotReadDirectory, source.GetPath(wxPATH_GET_VOLUME), SystemReason(error));
+    work.Finish();
+    return;
   }
+  root.source = opened;
+  root.destination = std::make_shared<COutputDirectory>(destinationNative);
+  walk.hasDestinationRoot = IdentityOf(destinationNative, walk.destinationRoot);
+  FileIdentity sourceRoot;
+  if (IdentityOf(sourceNative, sourceRoot)) {
+    walk.path.push_back(sourceRoot);
+    walk.walked.insert({sourceRoot.device, sourceRoot.inode});
+  }
+  WalkDirectory(walk, root);
   work.Finish();
 }
 
 // A single file: -U leaves an up-to-date destination alone without a word.
 void ProcessSingleFile(const RunContext& run, Logger& logger) {
   const BatchOptions& options = run.options;
+  CRunOutputs outputs;
+  RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs, false};
   const Destination destination = LookAtDestination(options.destination.GetFullPath());
   SourceFile input;
   input.path = options.source.GetFullPath();
+  std::string native;
   FileStatus looked;
-  if (options.update && destination.looked && ToNativePath(input.path, input.native) &&
-      GetFileStatus(input.native.c_str(), looked) && IsUpToDate(looked, input.native, destination.status, true)) {
+  if (options.update && destination.present && ToNativePath(input.path, native) &&
+      GetFileStatus(native.c_str(), looked) &&
+      IsUpToDate(looked, destination.status, true, [&] {
+        FileStatus opened;
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenSourceFile(native.c_str(), opened), &std::fclose);
+        FileFormat::Kind kind = FileFormat::Kind::kPlain;
+        return file != nullptr && CCoder::Classify(file.get(), kind) && kind == FileFormat::Kind::kEncrypted;
+      })) {
     logger.Report(Messages::kUpToDate, destination.path);
     return;
   }
-  if (!CheckOverwrite(options, destination, logger)) return;
-  if (!OpenSource(input.path, nullptr, input)) {
-    logger.Report(Messages::kCannotOpenForReading, input.path, SourceOpenReason(errno));
+  if (const int error = OpenSource(input.path, input)) {
+    logger.Report(Messages::kCannotOpenForReading, input.path, SourceOpenReason(error));
     return;
   }
-  EncryptOpenedFile(run, logger, input, destination);
+  WriteOutput(local, logger, input, destination, true);
 }
 
 }  // namespace
@@ -76,7 +103,7 @@ void RunBatch(const RunContext& run, Logger& logger) {
   if (IsSingleFileSource(run.options.source)) {
     ProcessSingleFile(run, logger);
   } else {
-    WalkDirectory(run, logger, runStart);
+    WalkDirectoryRun(run, logger, runStart);
   }
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
   logger.Info(SummaryLine(logger.Counts()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchOptions.h"
+#include "batch/RunOutputs.h"
 #include "coder/LoaderSettings.h"
 #include "crypto/GostCycle.h"
 #include "crypto/KeyWords.h"
@@ -8,7 +9,8 @@
 #include <memory>
 
 // Everything one run shares, built once in Run and handed down; nothing of it lives in globals.
-// It is only read, from every worker at once, except the draw source, which takes its own lock.
+// It is only read, from every worker at once, except the draw source and the outputs, which take
+// their own locks.
 struct RunContext {
   const BatchOptions& options;
   const LoaderSettings& settings;
@@ -16,4 +18,9 @@ struct RunContext {
   std::shared_ptr<const CGostCycle> cycle;
   // Per-file keys for every file of the run; no two files ever get the same one.
   CDrawSource& draws;
+  // What the run has written so far; set by the run driver.
+  CRunOutputs* outputs = nullptr;
+  // The destination tree lies inside the source tree: an existing file there that is no output
+  // may be a source.
+  bool destinationInsideSource = false;
 };

@@ -2,34 +2,52 @@
 
 #include <cerrno>
 
-bool OpenSource(SourceFile& source, const FileStatus* looked) {
-  source.file.reset(OpenSourceFile(source.native.c_str(), source.status, looked));
-  return source.file != nullptr;
+int OpenSource(const CDirectory& directory, const std::string& name, const FileStatus* looked, bool keepAccessTime,
+               SourceFile& source) {
+  int error = 0;
+  source.file.reset(directory.OpenFile(name, source.status, looked, keepAccessTime, error));
+  return error;
 }
 
-bool OpenSource(const wxString& path, const FileStatus* looked, SourceFile& source) {
+int OpenSource(const wxString& path, SourceFile& source) {
   source.path = path;
-  if (!ToNativePath(path, source.native)) {
-    errno = EILSEQ;
-    return false;
-  }
-  return OpenSource(source, looked);
+  std::string native;
+  if (!ToNativePath(path, native)) return EILSEQ;
+  source.file.reset(OpenSourceFile(native.c_str(), source.status));
+  return source.file != nullptr ? 0 : errno;
 }
 
-Destination LookAtDestination(const wxString& path, const std::string& native) {
+Destination LookAtDestination(std::shared_ptr<COutputDirectory> directory, const std::string& name,
+                              const wxString& path) {
   Destination destination;
   destination.path = path;
-  destination.native = native;
+  destination.directory = std::move(directory);
+  destination.name = name;
   destination.named = true;
-  destination.looked = GetFileStatus(destination.native.c_str(), destination.status);
-  destination.absent = !destination.looked && errno == ENOENT;
+  const int error = destination.directory->LookAtEntry(name, destination.status);
+  destination.present = error == 0;
+  destination.lookError = error == ENOENT ? 0 : error;
   return destination;
 }
 
 Destination LookAtDestination(const wxString& path) {
   std::string native;
-  if (ToNativePath(path, native)) return LookAtDestination(path, native);
-  Destination destination;
-  destination.path = path;
-  return destination;
+  if (!ToNativePath(path, native)) {
+    Destination destination;
+    destination.path = path;
+    return destination;
+  }
+  std::string directory;
+  std::string name;
+  SplitNativePath(native, directory, name);
+  return LookAtDestination(std::make_shared<COutputDirectory>(directory, false), name, path);
+}
+
+bool IsSourceItself(const Destination& destination, const FileStatus& source) {
+  if (!destination.present) return false;
+  if (!destination.status.isLink) return IsSameFile(source, destination.status);
+  // A link is replaced, not written through; but one that leads to the source is a mistake.
+  FileStatus target;
+  std::string native;
+  return ToNativePath(destination.path, native) && GetFileStatus(native.c_str(), target) && IsSameFile(source, target);
 }

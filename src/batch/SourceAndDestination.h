@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Directory.h"
+#include "platform/OutputDirectory.h"
 #include "platform/Platform.h"
 
 #include <wx/string.h>
@@ -11,32 +13,39 @@
 // A source opened for reading, with what was opened. The file is closed with it.
 struct SourceFile {
   wxString path;
-  std::string native;
   FileStatus status;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
 };
 
-// Opens the source at `source.native` the way every source is opened (see OpenSourceFile);
-// `looked` is the caller's look at it a moment ago, if any. False with errno set when it cannot
-// be opened.
-bool OpenSource(SourceFile& source, const FileStatus* looked);
+// Opens the entry `name` of `directory` the way every source is opened (see OpenSourceFile);
+// `looked` is the caller's look at it a moment ago, if any. 0 or the error.
+int OpenSource(const CDirectory& directory, const std::string& name, const FileStatus* looked, bool keepAccessTime,
+               SourceFile& source);
 // The same for a source known by its shown path alone.
-bool OpenSource(const wxString& path, const FileStatus* looked, SourceFile& source);
+int OpenSource(const wxString& path, SourceFile& source);
 
-// One look at a destination, links followed, taken once and used by every check before writing.
+// One look at a destination, links not followed, taken once and used by every check before
+// writing.
 struct Destination {
   wxString path;
-  std::string native;
+  std::shared_ptr<COutputDirectory> directory;
+  std::string name;     // within the directory
   bool named = false;   // the path has a native form
-  bool looked = false;  // something is there; `status` tells what
-  bool absent = false;  // nothing is there (the look found no such file)
+  int lookError = 0;    // the look failed for another reason than that nothing is there
+  bool present = false; // something is there; `status` tells what
   FileStatus status;
   // A file, not a directory: writing it means replacing something.
-  bool Exists() const { return looked && !status.isDirectory; }
-  bool IsSourceItself(const FileStatus& source) const { return looked && IsSameFile(source, status); }
+  bool Exists() const { return present && !status.isDirectory; }
+  // Nothing is there: a commit then never replaces what appears meanwhile.
+  bool Absent() const { return named && lookError == 0 && !present; }
 };
 
-// `native` is the path's native form, which the caller has already made.
-Destination LookAtDestination(const wxString& path, const std::string& native);
-// The same for a destination known by its shown path alone.
+// Looks at the entry `name` of `directory`, shown as `path`.
+Destination LookAtDestination(std::shared_ptr<COutputDirectory> directory, const std::string& name,
+                              const wxString& path);
+// The same for a destination known by its shown path alone; its directory is the one the path
+// names, links followed.
 Destination LookAtDestination(const wxString& path);
+
+// True when the destination is the source itself (a hard link, or a link to it).
+bool IsSourceItself(const Destination& destination, const FileStatus& source);

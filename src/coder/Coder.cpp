@@ -61,6 +61,14 @@ bool CCoder::HasSignature(std::FILE* input) {
          std::memcmp(head, FileFormat::kSignature, sizeof head) == 0;
 }
 
+bool CCoder::Classify(std::FILE* input, FileFormat::Kind& kind) {
+  std::uint8_t head[FileFormat::kBodyOffset];
+  std::size_t got = 0;
+  if (!ReadFileStart(input, head, sizeof head, got)) return false;
+  kind = FileFormat::KindOf(head, got);
+  return true;
+}
+
 bool CCoder::GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::uint16_t& length, std::uint8_t* key) {
   length = 0;
   if (algorithm != 2) return false;
@@ -79,17 +87,28 @@ bool CCoder::Fail(int error) {
 bool CCoder::EncryptFile(std::FILE* input, const char* outputPath, const OutputPolicy& policy,
                          const FileStatus* opened) {
   if (input == nullptr || outputPath == nullptr) return Fail(EINVAL);
+  CAtomicFile output;
+  return Encrypt(input, output, output.Open(outputPath, policy), opened);
+}
+
+bool CCoder::EncryptFile(std::FILE* input, COutputDirectory& directory, const std::string& name,
+                         const OutputPolicy& policy, const FileStatus* opened) {
+  if (input == nullptr) return Fail(EINVAL);
+  CAtomicFile output;
+  return Encrypt(input, output, output.Open(directory, name, policy), opened);
+}
+
+bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, const FileStatus* opened) {
   m_failure.clear();
   m_error = 0;
   m_sourceChanged = false;
+  m_written = FileIdentity();
   m_input = nullptr;
   m_cipher.reset();
   ReleaseKeyBuffer();
+  if (!openedOutput) return Fail(output.Error());
   m_cipher = std::make_unique<CEncryptRu>(m_cycle, m_draws);
   m_input = input;
-
-  CAtomicFile output;
-  if (!output.Open(outputPath, policy)) return Fail(output.Error());
   if (!WriteHeader(output)) return Fail(output.Error());
 
   std::uint8_t chunk[kChunkSize];
@@ -108,7 +127,9 @@ bool CCoder::EncryptFile(std::FILE* input, const char* outputPath, const OutputP
     m_sourceChanged = true;
     return false;
   }
-  return output.Commit() || Fail(output.Error());
+  if (!output.Commit()) return Fail(output.Error());
+  m_written = output.Written();
+  return true;
 }
 
 bool CCoder::WriteHeader(CAtomicFile& output) {

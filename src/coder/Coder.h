@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coder/FileFormat.h"
 #include "coder/LoaderSettings.h"
 #include "crypto/EncryptInterface.h"
 #include "crypto/GostCycle.h"
@@ -30,6 +31,9 @@ class CCoder {
   static bool IsEncryptedFile(const char* path);
   // The same test on an open stream, which stays where it stood.
   static bool HasSignature(std::FILE* input);
+  // What the start of an open stream says it is (see FileFormat::Kind); the stream stays where
+  // it stood. False when it cannot be read.
+  static bool Classify(std::FILE* input, FileFormat::Kind& kind);
 
   // Encrypts the whole of `input` (opened for binary reading by the caller, who also closes
   // it) into `outputPath`. The destination is replaced only when every read, write and the
@@ -39,6 +43,11 @@ class CCoder {
   // fails too: the output would be no version of the file.
   bool EncryptFile(std::FILE* input, const char* outputPath, const OutputPolicy& policy = OutputPolicy(),
                    const FileStatus* opened = nullptr);
+  // The same into the entry `name` of `directory`.
+  bool EncryptFile(std::FILE* input, COutputDirectory& directory, const std::string& name,
+                   const OutputPolicy& policy = OutputPolicy(), const FileStatus* opened = nullptr);
+  // The file the last successful EncryptFile put in place.
+  const FileIdentity& Written() const { return m_written; }
   // Why the last EncryptFile failed: the system's text ("No space left on device") and error
   // number, or that the source changed while it was read (then there is no error number).
   const std::string& FailureReason() const { return m_failure; }
@@ -53,6 +62,7 @@ class CCoder {
   bool WriteKeyBlock(CAtomicFile& output, std::uint16_t keyBlockType, std::int16_t keyIndex);
   void ReleaseKeyBuffer();
   bool Fail(int error);
+  bool Encrypt(std::FILE* input, CAtomicFile& output, bool opened, const FileStatus* status);
 
   std::unique_ptr<CEncryptInterface> m_cipher;
   std::FILE* m_input = nullptr;
@@ -64,4 +74,5 @@ class CCoder {
   std::string m_failure;
   int m_error = 0;
   bool m_sourceChanged = false;
+  FileIdentity m_written;
 };

@@ -34,4 +34,13 @@ constexpr std::size_t kBodyOffset = kHeaderSize + 2 + kPerFileKeySize;
 static_assert(kHeaderSize == 39, "header fields end at offset 39");
 static_assert(kBodyOffset == 61, "the body starts at offset 61");
 
+// What the first kBodyOffset bytes of a file say about it.
+enum class Kind {
+  kPlain,          // no signature: a source to encrypt
+  kEncrypted,      // the signature and a header this format writes: copied as it is
+  kInvalidHeader,  // the signature, then a header this format never writes, or too short
+};
+Kind KindOf(const std::uint8_t* start, std::size_t size);
+bool StartsWithSignature(const std::uint8_t* start, std::size_t size);
+
 }  // namespace FileFormat

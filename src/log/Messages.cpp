@@ -33,5 +33,5 @@ int RunExitStatus(const Tally& tally) { return tally.failed > 0 ? kExitRunIncomp
 wxString SystemReason(int error) { return wxString::FromUTF8(SystemErrorText(error != 0 ? error : EIO).c_str()); }
 
 wxString SourceOpenReason(int error) {
-  return error == EINVAL ? wxString(Messages::kReasonNotRegular) : SystemReason(error);
+  return error == EINVAL || error == FileError::kNotRegular ? wxString(Messages::kReasonNotRegular) : SystemReason(error);
 }

@@ -42,6 +42,14 @@ constexpr Message kCannotOpenForReading{wxT("Cannot open file for reading: "), t
 constexpr Message kCouldNotEncrypt{wxT("Could not encrypt file: "), true, Outcome::kFailed};
 constexpr Message kCannotOpen{wxT("Cannot open file: "), true, Outcome::kFailed};
 constexpr Message kCannotCopy{wxT("Cannot copy file: "), true, Outcome::kFailed};
+// What an output never replaces, even with -O or -U.
+constexpr Message kNotAnOutput{wxT("File is not an encrypted file and will not be replaced: "), true, Outcome::kFailed};
+constexpr Message kNotRegularDestination{wxT("Destination is not a regular file and will not be replaced: "), true,
+                                         Outcome::kFailed};
+constexpr Message kWrittenThisRun{wxT("Destination was already written by this run and will not be replaced: "), true,
+                                  Outcome::kFailed};
+constexpr Message kInvalidHeader{wxT("File starts like an encrypted file but its header is not valid: "), true,
+                                 Outcome::kFailed};
 
 // The walk.
 constexpr Message kCannotReadDirectory{wxT("Cannot read directory: "), true, Outcome::kFailed};
@@ -50,6 +58,10 @@ constexpr Message kFileChanged{wxT("File changed after the run started and will 
                                Outcome::kFailed};
 constexpr Message kDirectoryChanged{wxT("Directory changed after the run started and will not be processed: "), true,
                                     Outcome::kFailed};
+constexpr Message kDestinationLink{wxT("Destination directory is a link and will not be followed: "), true,
+                                   Outcome::kFailed};
+constexpr Message kAlreadyWalked{wxT("Directory was already processed and will not be processed again: "), true,
+                                 Outcome::kFailed};
 constexpr Message kPathTooLong{wxT("Path too long for the system: "), true, Outcome::kFailed};
 // Followed by kTooDeepEnd after the path.
 constexpr Message kTooDeep{wxT("Directories deeper than "), false, Outcome::kFailed};
@@ -66,6 +78,10 @@ constexpr wxChar kReasonChangedAfterStart[] = wxT("modified after the run starte
 constexpr wxChar kReasonChangedWhileRead[] = wxT("file changed while it was read");
 constexpr wxChar kReasonNameNotUtf8[] = wxT("the name is not valid UTF-8");
 constexpr wxChar kReasonSameFile[] = wxT("source and destination are the same file");
+constexpr wxChar kReasonWrittenThisRun[] = wxT("another source of this run was written to the same file");
+constexpr wxChar kReasonNotAnOutput[] = wxT("it does not start with the encrypted-file signature, so it may be a source");
+constexpr wxChar kReasonInvalidHeader[] = wxT("the bytes after the signature are no header the loader reads");
+constexpr wxChar kReasonAlreadyWalked[] = wxT("the same directory was reached through another path");
 
 }  // namespace Messages
 
@@ -85,12 +101,14 @@ constexpr wxChar kFileExistsEnd[] = wxT("\" already exists.");
 constexpr wxChar kNotWritableDirectory[] = wxT("No directory or not writable: ");
 constexpr wxChar kCannotMakeDirectory[] = wxT("Cannot make directory: ");
 constexpr wxChar kInvalidWorkers[] = wxT("Invalid number of workers: ");
+constexpr wxChar kInvalidPath[] = wxT("Invalid path: ");
 
 }  // namespace ArgumentMessages
 
 // The system's reason for an errno value, as text for a reason line; 0 reads as an I/O error.
 wxString SystemReason(int error);
-// Why a source could not be opened: the opener refuses what is no regular file with EINVAL.
+// Why a source could not be opened: the opener refuses what is no regular file with EINVAL
+// (or FileError::kNotRegular).
 wxString SourceOpenReason(int error);
 
 // What a run did, counted from the lines it printed.

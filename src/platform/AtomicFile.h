@@ -12,36 +12,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "platform/OutputDirectory.h"
 #include "platform/Platform.h"
-
-// A directory that outputs are written into, created when the first of them needs it and held
-// open, so that each file in it is made relative to it rather than through its whole path. Shared
-// by every output into the directory, on any thread; it must outlive them.
-class COutputDirectory {
- public:
-  explicit COutputDirectory(std::string path) : m_path(std::move(path)) {}
-  COutputDirectory(const COutputDirectory&) = delete;
-  COutputDirectory& operator=(const COutputDirectory&) = delete;
-  ~COutputDirectory();
-
-  // Creates the directory with every missing level (see MakeDirectoryTree), once. False with
-  // errno set when it cannot be created; then a later call tries again.
-  bool Make();
-
- private:
-  friend class CAtomicFile;
-  // The open directory, or -1 where the system has no use for one or it could not be opened.
-  // Read only after this thread's own Make() succeeded, whose lock orders it after the write.
-  int Descriptor() const { return m_descriptor; }
-
-  std::mutex m_mutex;
-  std::string m_path;
-  bool m_made = false;
-  int m_descriptor = -1;
-};
 
 struct OutputPolicy {
   // False: Commit never replaces a file (or link) that exists by then and fails with EEXIST; Open
@@ -57,12 +33,12 @@ struct OutputPolicy {
   bool allowUnnamed = true;
   // With it, the file takes this modification time, as `cp -p` gives it.
   const FileTime* modified = nullptr;
-  // The caller looked at the destination a moment ago and found nothing there, so Open need not
-  // look again. Something that appears meanwhile is still never replaced without
-  // `replaceExisting`: the commit finds it.
+  // The caller looked at the destination a moment ago (links not followed) and found nothing
+  // there, so Open need not look again. Something that appears meanwhile is never replaced, with
+  // or without `replaceExisting`: the commit fails with EEXIST, and the caller decides.
   bool destinationAbsent = false;
-  // The destination's directory, made and held open by the caller, or null.
-  COutputDirectory* directory = nullptr;
+  // The caller's look at the destination, links not followed, when it found something there.
+  const FileStatus* existing = nullptr;
 };
 
 class CAtomicFile {
@@ -72,9 +48,17 @@ class CAtomicFile {
   CAtomicFile& operator=(const CAtomicFile&) = delete;
   ~CAtomicFile();
 
-  // Creates the temporary file beside `destination`. False when it cannot be created or when the
-  // destination is one plain opening for writing would refuse: a directory (EISDIR), an existing
-  // file without write permission (EACCES, or EROFS).
+  // Creates the temporary file for `name` in `directory`, which is made and must outlive the
+  // write. False when it cannot be created or when the destination is one plain opening for
+  // writing would refuse: a directory (EISDIR), an existing file without write permission
+  // (EACCES, or EROFS); or one that is no output to replace: a FIFO, socket or device
+  // (FileError::kNotRegular).
+  bool Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy = OutputPolicy());
+  // What Open would meet for this destination, without creating anything (a dry run): the error
+  // of making its directory (COutputDirectory::Make with `pretend`) or of the checks Open makes
+  // on what is there. 0 when Open would go on.
+  static int CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy);
+  // The same for a destination known by its path; its directory must exist.
   bool Open(const char* destination, const OutputPolicy& policy = OutputPolicy());
   // Buffered; false once any write has failed.
   bool Write(const void* data, std::size_t size);
@@ -85,6 +69,8 @@ class CAtomicFile {
   void Discard();
   // The errno value of the first failure since Open (open, write, close or commit); 0 if none.
   int Error() const { return m_error; }
+  // The file the last successful Commit put in place.
+  const FileIdentity& Written() const { return m_written; }
 
  private:
   // Gathers the small header writes and a small file's body into one system call; larger
@@ -102,12 +88,16 @@ class CAtomicFile {
 
   int m_fd = -1;
   int m_directory = -1;  // the destination's directory, where every name is made
-  bool m_ownsDirectory = false;
+  std::unique_ptr<COutputDirectory> m_ownDirectory;  // for a destination known by its path
+  FileIdentity m_written;
   int m_slot = -1;       // where the interruption cleanup finds the temporary name
   bool m_unnamed = false;
   bool m_replace = true;
   bool m_keepTime = false;
   bool m_absent = false;
+  bool m_present = false;   // Open found something at the destination
+  bool m_keepOwner = false;  // a regular file is replaced: keep its owner, group and permissions
+  FileStatus m_replacedStatus;
   FileTime m_modified;
   bool m_failed = false;
   int m_error = 0;

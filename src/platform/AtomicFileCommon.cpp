@@ -13,6 +13,8 @@ void CAtomicFile::Begin(const OutputPolicy& policy) {
   m_replace = policy.replaceExisting;
   m_keepTime = policy.modified != nullptr;
   m_absent = policy.destinationAbsent;
+  m_present = false;
+  m_written = FileIdentity();
   if (m_keepTime) m_modified = *policy.modified;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/FileStatusPosix.h"
 #include "platform/InterruptPosix.h"
 
 #include <algorithm>
@@ -16,16 +17,6 @@
 
 namespace {
 
-void SplitPath(const std::string& path, std::string& directory, std::string& name) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    directory = ".";
-    name = path;
-    return;
-  }
-  directory = slash == 0 ? "/" : path.substr(0, slash);
-  name = path.substr(slash + 1);
-}
 
 // Not derived from the destination's name, which may already be as long as a name can be. The
 // leading dot keeps the file out of a directory walk that runs meanwhile. The interruption slot
@@ -66,6 +57,42 @@ bool RenameWithoutReplacing(int directory, const char* from, const char* to) {
   return true;
 }
 
+// A stat record with what the caller's look kept of it.
+struct stat StatOf(const FileStatus& status) {
+  struct stat info {};
+  info.st_mode = static_cast<mode_t>(status.permissions) |
+                 (status.isLink ? S_IFLNK : status.isDirectory ? S_IFDIR : status.isRegular ? S_IFREG : S_IFIFO);
+  info.st_uid = static_cast<uid_t>(status.owner);
+  info.st_gid = static_cast<gid_t>(status.group);
+  return info;
+}
+
+// Whether this process may write the file `target` that `name` leads to, as access(2) tells,
+// without asking the system in the usual cases.
+bool MayWrite(int directory, const char* name, const struct stat& target) {
+  const uid_t user = ::geteuid();
+  if (user == 0) return true;
+  if (target.st_uid == user) {
+    if ((target.st_mode & S_IWUSR) != 0) return true;
+    errno = EACCES;
+    return false;
+  }
+  return ::faccessat(directory, name, W_OK, AT_EACCESS) == 0;
+}
+
+// What Open refuses about the entry `entry` found at the destination: what plain opening for
+// writing would refuse (links followed; only a link needs a second look), and what is no earlier
+// output. 0 when it may be replaced (if replacing is allowed at all).
+int CheckPresent(int directory, const char* name, const struct stat& entry, bool replace) {
+  struct stat target = entry;
+  const bool reached = !S_ISLNK(entry.st_mode) || ::fstatat(directory, name, &target, 0) == 0;
+  if (reached && S_ISDIR(target.st_mode)) return EISDIR;
+  // A device, FIFO or socket is never replaced.
+  if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return FileError::kNotRegular;
+  if (reached && !MayWrite(directory, name, target)) return errno;
+  return replace ? 0 : EEXIST;
+}
+
 // The owner first: changing it may clear permission bits that were set before.
 bool KeepOwnerAndPermissions(int fd, const struct stat& replaced) {
   if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
@@ -79,20 +106,6 @@ bool KeepOwnerAndPermissions(int fd, const struct stat& replaced) {
 
 }  // namespace
 
-bool COutputDirectory::Make() {
-  const std::lock_guard<std::mutex> hold(m_mutex);
-  if (m_made) return true;
-  if (!MakeDirectoryTree(m_path.c_str())) return false;
-  m_made = true;
-  // Without it every output opens the directory by its path, as when no directory is shared.
-  m_descriptor = ::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return true;
-}
-
-COutputDirectory::~COutputDirectory() {
-  if (m_descriptor >= 0) ::close(m_descriptor);
-}
-
 CAtomicFile::~CAtomicFile() { Discard(); }
 
 bool CAtomicFile::Fail(int error) {
@@ -103,33 +116,60 @@ bool CAtomicFile::Fail(int error) {
   return false;
 }
 
+int CAtomicFile::CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
+  if (const int error = directory.Make(true)) return error;
+  if (name.empty()) return EISDIR;
+  if (policy.existing == nullptr) return 0;
+  return CheckPresent(directory.Descriptor(), name.c_str(), StatOf(*policy.existing), policy.replaceExisting);
+}
+
 bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
-  Begin(policy);
   std::string directory;
-  SplitPath(destination, directory, m_name);
+  std::string name;
+  SplitNativePath(destination, directory, name);
+  if (name.empty()) {
+    Begin(policy);
+    return Fail(EISDIR);
+  }
+  auto own = std::make_unique<COutputDirectory>(directory, false);
+  if (const int error = own->Make()) {
+    Begin(policy);
+    return Fail(error);
+  }
+  const bool opened = Open(*own, name, policy);
+  m_ownDirectory = std::move(own);
+  return opened;
+}
+
+bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
+  Begin(policy);
+  m_name = name;
+  if (const int error = directory.Make()) return Fail(error);
+  m_directory = directory.Descriptor();
   // The entry itself: a symbolic link is replaced, never written through.
   struct stat entry;
-  const bool present = !m_absent && ::lstat(destination, &entry) == 0;
-  // What plain opening for writing would refuse is refused here too, links followed. Only a link
-  // needs a second look.
-  struct stat target = entry;
-  const bool exists = present && (!S_ISLNK(entry.st_mode) || ::stat(destination, &target) == 0);
-  if (m_name.empty() || (exists && S_ISDIR(target.st_mode))) return Fail(EISDIR);
-  if (exists && ::access(destination, W_OK) != 0) return Fail(errno);
-  if (present && !m_replace) return Fail(EEXIST);
-
-  // Every name is made relative to this, so all of them land in one directory.
-  m_directory = policy.directory != nullptr ? policy.directory->Descriptor() : -1;
-  m_ownsDirectory = m_directory < 0;
-  if (m_ownsDirectory) m_directory = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (m_directory < 0) return Fail(errno);
-  m_slot = ClaimTemporarySlot();
-  if (m_slot < 0) return Fail(errno);
-  const bool keep = present && S_ISREG(entry.st_mode);
-  // A replaced file's permissions come after its owner; until then only the owner may open it.
-  const std::uint32_t mode = keep ? 0600 : (policy.sourcePermissions & 0777);
+  bool present = false;
+  if (policy.existing != nullptr) {
+    present = true;
+    entry = StatOf(*policy.existing);
+  } else if (!m_absent) {
+    present = ::fstatat(m_directory, m_name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+  m_present = present;
+  if (m_name.empty()) return Fail(EISDIR);
+  if (present) {
+    if (const int error = CheckPresent(m_directory, m_name.c_str(), entry, m_replace)) return Fail(error);
+  }
+  // A replaced regular file keeps its owner, group and permissions; they are checked at the
+  // commit, where the file is looked at anyway, and set only when the new file differs. A file
+  // that goes to another owner gets its permissions after its owner; until then only this
+  // process's user may open it.
+  m_keepOwner = present && S_ISREG(entry.st_mode);
+  if (m_keepOwner) FillStatus(entry, m_replacedStatus);
+  const std::uint32_t mode = !m_keepOwner                 ? (policy.sourcePermissions & 0777)
+                             : entry.st_uid == ::geteuid() ? (entry.st_mode & 0777)
+                                                           : 0600;
   if (!(policy.allowUnnamed && CreateUnnamed(mode)) && !CreateNamed(mode)) return Fail(errno);
-  if (keep && !KeepOwnerAndPermissions(m_fd, entry)) return Fail(errno);
   return true;
 }
 
@@ -154,6 +194,7 @@ bool CAtomicFile::CreateUnnamed(std::uint32_t mode) {
 }
 
 bool CAtomicFile::CreateNamed(std::uint32_t mode) {
+  if (m_slot < 0 && (m_slot = ClaimTemporarySlot()) < 0) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName(m_slot, attempt);
     if (!ArmTemporarySlot(m_slot, m_directory, name.c_str())) return false;
@@ -198,6 +239,18 @@ bool CAtomicFile::Commit() {
     times[0].tv_nsec = times[1].tv_nsec = m_modified.nanoseconds;
     if (::futimens(m_fd, times) != 0) return Fail(errno);
   }
+  struct stat written;
+  if (::fstat(m_fd, &written) != 0) return Fail(errno);
+  if (m_keepOwner) {
+    const struct stat replaced = StatOf(m_replacedStatus);
+    if (written.st_uid != replaced.st_uid || written.st_gid != replaced.st_gid) {
+      if (!KeepOwnerAndPermissions(m_fd, replaced)) return Fail(errno);
+    } else if ((written.st_mode & 0777) != (replaced.st_mode & 0777)) {
+      if (::fchmod(m_fd, replaced.st_mode & 0777) != 0) return Fail(errno);
+    }
+  }
+  m_written.device = static_cast<std::uint64_t>(written.st_dev);
+  m_written.inode = static_cast<std::uint64_t>(written.st_ino);
   if (!(m_unnamed ? NameUnnamed() : NameTemporary())) return Fail(errno);
   m_temporary.clear();
   Discard();
@@ -208,18 +261,20 @@ bool CAtomicFile::NameTemporary() {
   const int fd = m_fd;
   m_fd = -1;
   if (::close(fd) != 0) return false;
-  const bool named = m_replace ? ::renameat(m_directory, m_temporary.c_str(), m_directory, m_name.c_str()) == 0
-                               : RenameWithoutReplacing(m_directory, m_temporary.c_str(), m_name.c_str());
+  // Only what was there when Open looked is replaced; anything that appeared since is left alone.
+  const bool named = m_replace && m_present
+                         ? ::renameat(m_directory, m_temporary.c_str(), m_directory, m_name.c_str()) == 0
+                         : RenameWithoutReplacing(m_directory, m_temporary.c_str(), m_name.c_str());
   if (named) DisarmTemporarySlot(m_slot);
   return named;
 }
 
 bool CAtomicFile::NameUnnamed() {
-  // Straight to the destination when it is free. Otherwise, when replacing is allowed, a
-  // temporary name first, renamed over the destination in one step.
-  struct stat written;
-  if (::fstat(m_fd, &written) != 0) return false;
-  if (LinkUnnamed(m_fd, m_directory, m_name.c_str())) {
+  // Straight to the destination when nothing was there; a name that is taken by now fails with
+  // EEXIST. A destination that is replaced gets a temporary name first, renamed over it in one
+  // step.
+  if (!(m_replace && m_present)) {
+    if (!LinkUnnamed(m_fd, m_directory, m_name.c_str())) return false;
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) == 0) return true;
@@ -227,13 +282,14 @@ bool CAtomicFile::NameUnnamed() {
     // process has put its own file there meanwhile.
     const int error = errno;
     struct stat now;
-    if (::fstatat(m_directory, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == written.st_dev &&
-        now.st_ino == written.st_ino)
+    if (::fstatat(m_directory, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        static_cast<std::uint64_t>(now.st_dev) == m_written.device &&
+        static_cast<std::uint64_t>(now.st_ino) == m_written.inode)
       ::unlinkat(m_directory, m_name.c_str(), 0);
     errno = error;
     return false;
   }
-  if (errno != EEXIST || !m_replace) return false;
+  if (m_slot < 0 && (m_slot = ClaimTemporarySlot()) < 0) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName(m_slot, attempt);
     if (!ArmTemporarySlot(m_slot, m_directory, name.c_str())) return false;
@@ -263,10 +319,8 @@ void CAtomicFile::Discard() {
     ReleaseTemporarySlot(m_slot);
     m_slot = -1;
   }
-  if (m_directory >= 0) {
-    if (m_ownsDirectory) ::close(m_directory);
-    m_directory = -1;
-  }
+  m_directory = -1;
+  m_ownDirectory.reset();
   m_unnamed = false;
   m_buffered = 0;
 }

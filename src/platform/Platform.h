@@ -16,6 +16,11 @@
 // absolute path, so only "-" counts there; on Windows both do.
 bool IsOptionPrefix(wxChar first);
 
+// False for a path argument that names no file the tool should read or write. On Windows a colon
+// anywhere but right after a drive letter names an alternate data stream ("b.des:hidden") or
+// nothing; on POSIX every argument is a path.
+bool IsValidPathArgument(const wxString& argument);
+
 // The process's arguments, the program name first, converted like file names. On POSIX from
 // `argv` (see ConvertArgument; an argument that does not convert keeps its lossy form, which
 // names no existing file); on Windows from the wide command line, so that every character
@@ -93,12 +98,23 @@ struct FileTime {
   }
 };
 
-// What one look at a path tells, symbolic links followed.
+// Failures that have no errno value of their own, kept apart from every errno value.
+namespace FileError {
+// A FIFO, socket or device where a regular file belongs.
+constexpr int kNotRegular = 0x10000;
+// A link where a real directory belongs, which is not followed.
+constexpr int kLink = 0x10001;
+}  // namespace FileError
+
+// What one look at a path tells, symbolic links followed unless the look says otherwise.
 struct FileStatus {
   FileIdentity identity;
   bool isRegular = false;
   bool isDirectory = false;
+  bool isLink = false;  // only from a look that does not follow links
   std::uint32_t permissions = 0;  // read, write and execute bits for owner, group and others
+  std::uint32_t owner = 0;        // user and group ids; 0 where the system has none
+  std::uint32_t group = 0;
   std::int64_t size = 0;
   FileTime modified;
 };
@@ -123,6 +139,13 @@ bool ListDirectory(const char* path, std::vector<ListedEntry>& entries);
 // bytes); `name` then shows each byte that does not decode as the four characters \xHH.
 bool NameFromNative(const std::string& native, wxString& name);
 
+// Splits a native path into its directory (".", or what the path gives, such as "/" or "C:.")
+// and the name in it.
+void SplitNativePath(const std::string& path, std::string& directory, std::string& name);
+
+// True when the directory `inner` is `outer` or lies somewhere below it, links resolved.
+bool IsInsideDirectory(const std::string& inner, const std::string& outer);
+
 // The separator between a directory and a name in native paths.
 #ifdef _WIN32
 constexpr char kNativeSeparator = '\\';
@@ -146,7 +169,7 @@ bool ReadFileStart(std::FILE* file, void* buffer, std::size_t size, std::size_t&
 // version of the file.
 bool IsUnchanged(std::FILE* file, const FileStatus& opened);
 
-// The system's text for an errno value, such as "No space left on device".
+// The system's text for an errno value, such as "No space left on device", or for a FileError.
 std::string SystemErrorText(int error);
 
 // The current time at full precision, on the clock file modification times use.

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/FileStatusPosix.h"
 
 #include <wx/strconv.h>
 
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 bool IsOptionPrefix(wxChar first) { return first == wxT('-'); }
+
+bool IsValidPathArgument(const wxString& /*argument*/) { return true; }
 
 std::vector<wxString> ProcessArguments(int argc, char** argv) {
   std::vector<wxString> arguments;
@@ -95,17 +98,6 @@ bool IsWritableDirectory(const char* path) {
 
 namespace {
 
-void FillStatus(const struct stat& info, FileStatus& status) {
-  status.identity.device = static_cast<std::uint64_t>(info.st_dev);
-  status.identity.inode = static_cast<std::uint64_t>(info.st_ino);
-  status.isRegular = S_ISREG(info.st_mode);
-  status.isDirectory = S_ISDIR(info.st_mode);
-  status.permissions = static_cast<std::uint32_t>(info.st_mode & 0777);
-  status.size = static_cast<std::int64_t>(info.st_size);
-  status.modified.seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-  status.modified.nanoseconds = static_cast<std::int32_t>(info.st_mtim.tv_nsec);
-}
-
 // One level; also true when the level exists as a directory, whatever mkdir said about it.
 bool MakeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
@@ -117,6 +109,36 @@ bool MakeDirectory(const std::string& path) {
 }
 
 }  // namespace
+
+void FillStatus(const struct stat& info, FileStatus& status) {
+  status.identity.device = static_cast<std::uint64_t>(info.st_dev);
+  status.identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  status.isRegular = S_ISREG(info.st_mode);
+  status.isDirectory = S_ISDIR(info.st_mode);
+  status.isLink = S_ISLNK(info.st_mode);
+  status.permissions = static_cast<std::uint32_t>(info.st_mode & 0777);
+  status.owner = static_cast<std::uint32_t>(info.st_uid);
+  status.group = static_cast<std::uint32_t>(info.st_gid);
+  status.size = static_cast<std::int64_t>(info.st_size);
+  status.modified.seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  status.modified.nanoseconds = static_cast<std::int32_t>(info.st_mtim.tv_nsec);
+}
+
+EntryType EntryTypeOf(unsigned char direntType) {
+  switch (direntType) {
+    case DT_REG:
+      return EntryType::kFile;
+    case DT_DIR:
+      return EntryType::kDirectory;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+      return EntryType::kOther;
+    default:
+      return EntryType::kUnknown;
+  }
+}
 
 bool GetFileStatus(const char* path, FileStatus& status) {
   struct stat info;
@@ -136,23 +158,7 @@ bool ListDirectory(const char* path, std::vector<ListedEntry>& entries) {
     if (entry->d_name[0] == '.') continue;
     ListedEntry listed;
     listed.nativeName = entry->d_name;
-    switch (entry->d_type) {
-      case DT_REG:
-        listed.type = EntryType::kFile;
-        break;
-      case DT_DIR:
-        listed.type = EntryType::kDirectory;
-        break;
-      case DT_FIFO:
-      case DT_SOCK:
-      case DT_CHR:
-      case DT_BLK:
-        listed.type = EntryType::kOther;
-        break;
-      default:
-        listed.type = EntryType::kUnknown;
-        break;
-    }
+    listed.type = EntryTypeOf(entry->d_type);
     entries.push_back(std::move(listed));
   }
   const int error = errno;
@@ -201,6 +207,11 @@ bool MakeDirectoryTree(const char* path) {
 }
 
 std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* looked) {
+  return OpenSourceFileAt(AT_FDCWD, path, opened, looked, false);
+}
+
+std::FILE* OpenSourceFileAt(int directory, const char* name, FileStatus& opened, const FileStatus* looked,
+                            bool keepAccessTime) {
   struct stat info;
   const auto refuse = [](const struct stat& what) {
     if (S_ISREG(what.st_mode)) return false;
@@ -209,11 +220,19 @@ std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus
   };
   // A first look keeps devices from being opened at all: opening some has effects of its own.
   if (looked == nullptr || !looked->isRegular) {
-    if (::stat(path, &info) != 0 || refuse(info)) return nullptr;
+    if (::fstatat(directory, name, &info, 0) != 0 || refuse(info)) return nullptr;
   }
   // Non-blocking, so that a FIFO swapped in after that look cannot block the open; what was
   // opened is checked below.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = -1;
+#ifdef O_NOATIME
+  // Only the file's owner (or a privileged process) may ask for it: otherwise EPERM, and the
+  // file is opened as usual.
+  if (keepAccessTime) fd = ::openat(directory, name, flags | O_NOATIME);
+  if (fd < 0 && (!keepAccessTime || errno == EPERM))
+#endif
+    fd = ::openat(directory, name, flags);
   if (fd < 0) return nullptr;
   // Reads from a regular file never return early for want of data, so O_NONBLOCK can stay.
   if (::fstat(fd, &info) != 0 || refuse(info)) {
@@ -256,7 +275,6 @@ bool IsUnchanged(std::FILE* file, const FileStatus& opened) {
   return now.size == opened.size && now.modified == opened.modified;
 }
 
-std::string SystemErrorText(int error) { return std::strerror(error); }
 
 FileTime CurrentFileTime() {
   struct timespec now;

@@ -1,5 +1,6 @@
 #include "batch/FileEntry.h"
 
+#include "coder/LoaderSettings.h"
 #include "support/Files.h"
 #include "support/RecordingLogger.h"
 #include "support/TempDir.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,28 +39,51 @@ TEST(HasListedExtension, ComparesTheLastExtensionFoldingOnlyAToZ) {
   }
 }
 
-TEST(CheckOverwrite, ReportsAnExistingFileEitherWay) {
+TEST(CheckOverwrite, ReportsAnExistingFileAndNeverReplacesWhatIsNoOutput) {
   ScopedTempDir dir;
   WriteFile(dir / "exists.lsp", "x");
+  WriteFile(dir / "output.lsp", std::string("Veltrona ENCRYPTED LISP file\r\n\x1a", 31) + "rest");
+  WriteFile(dir / "written.lsp", "written by this run");
   std::filesystem::create_directory(dir / "folder.lsp");
+  ASSERT_EQ(::mkfifo((dir / "fifo.lsp").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("exists.lsp", (dir / "link.lsp").c_str()), 0);
+  FileStatus written;
+  ASSERT_TRUE(GetFileStatus((dir / "written.lsp").c_str(), written));
+  const std::string willOverwrite = "[!] File already exists and wil be overwritten: ";
   struct Case {
-    std::string destination;
+    std::string name;
     bool overwrite;
+    bool insideSource;
     bool expected;
-    std::vector<std::string> lines;
+    std::string line;  // the message before the path; empty for none
   } const cases[] = {
-      {dir / "new.lsp", false, true, {}},
-      {dir / "folder.lsp", false, true, {}},
-      {dir / "exists.lsp", true, true, {"[!] File already exists and wil be overwritten: " + (dir / "exists.lsp")}},
-      {dir / "exists.lsp", false, false, {"[!] File already exists and will not be processed: " + (dir / "exists.lsp")}},
+      {"new.lsp", false, false, true, ""},
+      {"folder.lsp", false, false, true, ""},
+      {"exists.lsp", true, false, true, willOverwrite},
+      {"exists.lsp", false, false, false, "[!] File already exists and will not be processed: "},
+      // A link is replaced itself, never written through.
+      {"link.lsp", true, true, true, willOverwrite},
+      {"fifo.lsp", false, false, false, "[!] File already exists and will not be processed: "},
+      {"fifo.lsp", true, false, false, "[!] Destination is not a regular file and will not be replaced: "},
+      {"written.lsp", false, false, false, "[!] Destination was already written by this run and will not be replaced: "},
+      {"written.lsp", true, false, false, "[!] Destination was already written by this run and will not be replaced: "},
+      // Inside the source tree a plain file may be a source; an earlier output starts with the signature.
+      {"exists.lsp", true, true, false, "[!] File is not an encrypted file and will not be replaced: "},
+      {"output.lsp", true, true, true, willOverwrite},
   };
+  const LoaderSettings settings = DevelopmentSettings();
+  CSystemDrawSource draws;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.destination);
+    SCOPED_TRACE(c.name + (c.overwrite ? " -O" : "") + (c.insideSource ? " inside" : ""));
     BatchOptions options;
     options.overwrite = c.overwrite;
+    CRunOutputs outputs;
+    outputs.Add(written.identity);
+    const RunContext run{options, settings, nullptr, draws, &outputs, c.insideSource};
     RecordingLogger log;
-    EXPECT_EQ(CheckOverwrite(options, LookAtDestination(wxString::FromUTF8(c.destination.c_str())), log), c.expected);
-    EXPECT_EQ(log.lines, c.lines);
+    const std::string path = dir / c.name;
+    EXPECT_EQ(CheckOverwrite(run, LookAtDestination(wxString::FromUTF8(path.c_str())), true, log), c.expected);
+    EXPECT_EQ(log.lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line + path});
   }
 }
 

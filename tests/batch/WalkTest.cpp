@@ -53,9 +53,15 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
   CSystemDrawSource draws;
   const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws};
   COrderedWork work(logger, 1);
-  Walk walk{run, work, CurrentFileTime(), false, FileIdentity(), {}};
-  ListFiles(walk, wxFileName::DirName(wxString::FromUTF8((dir / "src").c_str())),
-            wxFileName::DirName(wxString::FromUTF8((dir / "out").c_str())));
+  Walk walk{run, work, CurrentFileTime(), false, FileIdentity(), {}, {}};
+  WalkLevel level;
+  auto source = std::make_shared<CDirectory>();
+  ASSERT_EQ(source->Open(dir / "src"), 0);
+  level.source = source;
+  level.sourcePath = wxString::FromUTF8((dir / "src/").c_str());
+  level.destination = std::make_shared<COutputDirectory>(dir / "out");
+  level.destinationPath = wxString::FromUTF8((dir / "out/").c_str());
+  WalkDirectory(walk, level);
 
   ASSERT_FALSE(logger.first.empty());
   // A file that vanished is reported, never dropped without a word.

@@ -210,7 +210,8 @@ TEST_F(DirectoryRunTest, DepthLimitStopsBelowOneHundredLevels) {
   EXPECT_EQ(m_summary, SummaryText(100, 0, 0, 1));
 }
 
-TEST_F(DirectoryRunTest, UnreadableSourceIsReportedByBothListers) {
+// Each directory is listed once, so an unreadable one is reported (and counted) once.
+TEST_F(DirectoryRunTest, UnreadableSourceIsReportedOnce) {
   std::filesystem::create_directory(m_dir / "locked");
   std::filesystem::permissions(m_dir / "locked", std::filesystem::perms::none);
   ToolRun run;
@@ -221,11 +222,9 @@ TEST_F(DirectoryRunTest, UnreadableSourceIsReportedByBothListers) {
   EXPECT_EQ(result.exitCode, 2);
   ASSERT_TRUE(StripClosingLine(result.out, &m_summary));
   EXPECT_EQ(result.out, "Source directory: " + (m_dir / "locked/") + "\nDestionation directory: " + (m_dir / "out/") +
-                            "\n\n[!] Cannot read directory: " + (m_dir / "locked") +
-                            "\n[!] Cannot read directory: " + (m_dir / "locked") + "\n");
-  EXPECT_EQ(m_summary, SummaryText(0, 0, 0, 2));
-  const std::string reason = "lspencrypt: " + (m_dir / "locked") + ": Permission denied\n";
-  EXPECT_EQ(result.err, kDevelopmentKeyNote + reason + reason);
+                            "\n\n[!] Cannot read directory: " + (m_dir / "locked") + "\n");
+  EXPECT_EQ(m_summary, SummaryText(0, 0, 0, 1));
+  EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + "lspencrypt: " + (m_dir / "locked") + ": Permission denied\n");
 }
 
 TEST_F(DirectoryRunTest, SameDirectoryAsDestinationLeavesEverySourceByte) {

@@ -45,14 +45,14 @@ TEST_F(ExitStatusTest, ZeroOnlyWhenNothingFailedOrWasLeftOut) {
       {"an unreadable file on a list", [&] { ::chmod((src + "/a.lsp").c_str(), 0); },
        {"-Cdcl", "src", "out"}, true, 2, SummaryText(0, 1, 0, 1)},
       {"an unreadable subdirectory", [&] { ::chmod((src + "/sub").c_str(), 0); },
-       {"-R", "src", "out"}, true, 2, SummaryText(1, 0, 0, 2)},
+       {"-R", "src", "out"}, true, 2, SummaryText(1, 0, 0, 1)},
       {"a destination that cannot be written", [&] { std::filesystem::create_directories(m_dir / "out/a.lsp"); },
        {"src", "out"}, false, 2, SummaryText(0, 0, 0, 1)},
       {"a single file", [] {}, {"one.lsp", "out/one.des"}, false, 0, SummaryText(1, 0, 0, 0)},
       {"a single file into a missing directory", [] {}, {"one.lsp", "missing/one.des"}, false, 2,
        SummaryText(0, 0, 0, 1)},
       {"a single encrypted file is copied",
-       [&] { WriteFile(m_dir / "out/one.des", std::string("Veltrona ENCRYPTED LISP file\r\n\x1a", 31) + "body"); },
+       [&] { WriteFile(m_dir / "out/one.des", EncryptedFileBytes("body")); },
        {"out/one.des", "out/copy.des"}, false, 0, SummaryText(0, 1, 0, 0)},
   };
   for (const Case& c : cases) {

@@ -137,8 +137,8 @@ TEST_F(RobustnessTest, LongestFileNamesAreWritten) {
 }
 
 // Below a directory whose path is near the system's limit, names cannot be reached by path at
-// all; the run says so instead of dropping them.
-TEST_F(RobustnessTest, PathsTooLongForTheSystemAreReported) {
+// all; the walk and the writes go one directory at a time, so they still reach them.
+TEST_F(RobustnessTest, PathsLongerThanTheSystemTakesAreWalkedThroughDirectories) {
   const std::string name(250, 'd');
   std::filesystem::create_directory(m_dir / "src");
   WriteFile(m_dir / "src/a.lsp", "(a)");
@@ -162,13 +162,15 @@ TEST_F(RobustnessTest, PathsTooLongForTheSystemAreReported) {
   ASSERT_FALSE(unreachable.empty());
 
   ToolResult result = RunIn({"-R", "src", "out"});
-  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
   ASSERT_TRUE(StripClosingLine(result.out));
   const std::vector<std::string> lines = Lines(result.out);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
             (std::vector<std::string>{"Encrypted file: " + (m_dir / "src/a.lsp"),
-                                      "[!] Path too long for the system: " + unreachable}));
-  EXPECT_NE(result.err.find("lspencrypt: " + unreachable + ": File name too long\n"), std::string::npos);
+                                      "Encrypted file: " + path + "/deep.lsp"}));
+  // find works through directory descriptors too.
+  EXPECT_EQ(std::system(("test \"$(cd '" + m_dir.Path() + "' && find out -name deep.lsp | wc -l)\" = 1").c_str()), 0);
+  EXPECT_EQ(std::system(("rm -rf '" + (m_dir / "out") + "'").c_str()), 0);
   // rm works through directory descriptors and reaches the bottom, which the fixture cannot.
   EXPECT_EQ(std::system(("rm -rf '" + (m_dir / "src") + "'").c_str()), 0);
 }

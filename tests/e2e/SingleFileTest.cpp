@@ -92,17 +92,14 @@ TEST_F(SingleFileTest, SourceAndDestinationThatAreTheSameFileAreLeftAlone) {
   const std::vector<std::string> destinations = {"a.lsp", "./a.lsp", m_dir / "a.lsp", "sub/link.lsp", "sub/../hard.lsp"};
   for (const std::string& destination : destinations) {
     SCOPED_TRACE(destination);
-    EXPECT_EQ(Run({"-O", "a.lsp", destination}, 2),
-              "[!] File already exists and wil be overwritten: " + destination +
-                  "\n[!] Source and destination are the same file: a.lsp\n");
+    // Nothing is overwritten, so nothing says it will be.
+    EXPECT_EQ(Run({"-O", "a.lsp", destination}, 2), "[!] Source and destination are the same file: a.lsp\n");
     EXPECT_TRUE(ReadFile(m_dir / "a.lsp") == m_source);
   }
   // An encrypted source is refused the same way instead of being copied onto itself.
   Run({"a.lsp", "e.des"});
   const std::string encrypted = ReadFile(m_dir / "e.des");
-  EXPECT_EQ(Run({"-O", "e.des", "./e.des"}, 2),
-            "[!] File already exists and wil be overwritten: ./e.des\n[!] Source and destination are the same file: "
-            "e.des\n");
+  EXPECT_EQ(Run({"-O", "e.des", "./e.des"}, 2), "[!] Source and destination are the same file: e.des\n");
   EXPECT_TRUE(ReadFile(m_dir / "e.des") == encrypted);
 }
 

@@ -129,7 +129,7 @@ TEST_F(UpdateAndDryRunTest, UpdateRecognisesCopiedEncryptedSourcesAndWorksOnSing
 }
 
 TEST_F(UpdateAndDryRunTest, DryRunPrintsWhatARunWouldDoAndChangesNothing) {
-  WriteFile(Src("pre.lsp"), std::string("Veltrona ENCRYPTED LISP file\r\n\x1a", 31) + "body");
+  WriteFile(Src("pre.lsp"), EncryptedFileBytes("body"));
   std::filesystem::create_directories(m_dir / "out");
   WriteFile(Out("b.lsp"), "old");
   AgeTree(m_dir / "src");

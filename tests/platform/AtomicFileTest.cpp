@@ -143,22 +143,25 @@ TEST_F(AtomicFileTest, OpenRefusalsTellWhy) {
 // Also when the caller said it found nothing there, and when the directory is shared.
 TEST_F(AtomicFileTest, DestinationAppearingBeforeCommitIsNeverReplaced) {
   COutputDirectory shared(m_dir.Path());
-  ASSERT_TRUE(shared.Make());
+  ASSERT_EQ(shared.Make(), 0);
   for (const bool unnamed : {true, false}) {
     for (const bool looked : {false, true}) {
-      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (looked ? ", looked at before" : ""));
+      for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + (looked ? ", looked at before" : "") +
+                   (replace ? ", replacing allowed" : ""));
+      // Replacing is allowed only for what was there when the caller (or Open) looked.
       ::unlink(m_out.c_str());
-      OutputPolicy policy = Policy(unnamed, false);
+      OutputPolicy policy = Policy(unnamed, replace);
       policy.destinationAbsent = looked;
-      policy.directory = looked ? &shared : nullptr;
       CAtomicFile file;
-      ASSERT_TRUE(file.Open(m_out.c_str(), policy));
+      ASSERT_TRUE(looked ? file.Open(shared, "out.lsp", policy) : file.Open(m_out.c_str(), policy));
       ASSERT_TRUE(file.Write("ours", 4));
       WriteFile(m_out, "theirs");
       EXPECT_FALSE(file.Commit());
       EXPECT_EQ(file.Error(), EEXIST);
       EXPECT_EQ(ReadFile(m_out), "theirs");
       EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"out.lsp"});
+      }
     }
   }
 }
@@ -166,16 +169,15 @@ TEST_F(AtomicFileTest, DestinationAppearingBeforeCommitIsNeverReplaced) {
 // Files written at the same time into one shared directory each get a temporary name of their own.
 TEST_F(AtomicFileTest, OutputsSharingADirectoryKeepApart) {
   COutputDirectory shared(m_dir / "new/sub");
-  ASSERT_TRUE(shared.Make());
-  ASSERT_TRUE(shared.Make());
+  ASSERT_EQ(shared.Make(), 0);
+  ASSERT_EQ(shared.Make(), 0);
   for (const bool unnamed : {false, true}) {
     SCOPED_TRACE(unnamed);
-    OutputPolicy policy = Policy(unnamed);
-    policy.directory = &shared;
+    const OutputPolicy policy = Policy(unnamed);
     CAtomicFile files[3];
     for (int i = 0; i < 3; ++i) {
       const std::string name = m_dir / ("new/sub/" + std::to_string(i) + ".lsp");
-      ASSERT_TRUE(files[i].Open(name.c_str(), policy));
+      ASSERT_TRUE(files[i].Open(shared, std::to_string(i) + ".lsp", policy));
       ASSERT_TRUE(files[i].Write(name.data(), name.size()));
     }
     if (!unnamed) {
@@ -226,13 +228,14 @@ TEST_F(AtomicFileTest, NamedTemporaryFileIsRemovedByDiscard) {
   for (const int each : {SIGINT, SIGTERM, SIGHUP}) std::signal(each, SIG_DFL);
   InstallInterruptCleanup();
   COutputDirectory sharedDirectory(directory);
-  OutputPolicy policy = Policy(false);
-  if (shared && sharedDirectory.Make()) policy.directory = &sharedDirectory;
+  const OutputPolicy policy = Policy(false);
   CAtomicFile replacing;
   CAtomicFile fresh;
   const std::string contents = BinaryContent(64 * 1024);
-  if (!replacing.Open((directory + "/old.lsp").c_str(), policy) ||
-      !fresh.Open((directory + "/new.lsp").c_str(), policy) ||
+  const auto open = [&](CAtomicFile& file, const char* name) {
+    return shared ? file.Open(sharedDirectory, name, policy) : file.Open((directory + "/" + name).c_str(), policy);
+  };
+  if (!open(replacing, "old.lsp") || !open(fresh, "new.lsp") ||
       !replacing.Write(contents.data(), contents.size()) || !fresh.Write(contents.data(), contents.size()) ||
       DirectoryEntries(directory).size() != 3)
     ::_exit(3);

@@ -40,3 +40,9 @@ std::string BinaryContent(std::size_t size) {
   if (size >= 4) content.replace(0, 4, "\r\n\x1a", 4);
   return content;
 }
+
+std::string EncryptedFileBytes(const std::string& body) {
+  // Algorithm 2, mode 0, key block type 4, reserved 0, key index 0, key length 20 (little-endian).
+  const std::string header("\x02\x00\x04\x00\x00\x00\x00\x00\x14\x00", 10);
+  return std::string("Veltrona ENCRYPTED LISP file\r\n\x1a", 31) + header + std::string(20, '\x01') + body;
+}

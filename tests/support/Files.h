@@ -11,3 +11,6 @@ void SetAge(const std::string& path, long secondsAgo);
 void AgeTree(const std::string& root);
 // Bytes 0..255 repeated, with CR LF, NUL and 0x1A among them.
 std::string BinaryContent(std::size_t size);
+// A file in the encrypted format with a valid header, the per-file key bytes all 01 and `body`
+// as the encrypted bytes: what the tool takes for an encrypted file and copies as it is.
+std::string EncryptedFileBytes(const std::string& body);

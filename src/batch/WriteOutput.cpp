@@ -1,0 +1,131 @@
+#include "batch/WriteOutput.h"
+
+#include "batch/CopyFile.h"
+#include "batch/FileEntry.h"
+#include "coder/Coder.h"
+#include "coder/FileFormat.h"
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+
+namespace {
+
+// How the write ended, whichever way it was made.
+struct WriteResult {
+  int error = 0;              // 0: written
+  bool created = true;        // false: the destination could not even be started
+  bool sourceChanged = false;
+};
+
+OutputPolicy PolicyFor(const OutputRules& rules, const SourceFile& source, const Destination& destination) {
+  OutputPolicy policy;
+  policy.replaceExisting = rules.replaceExisting;
+  policy.sourcePermissions = source.status.permissions;
+  if (rules.keepSourceTime) policy.modified = &source.status.modified;
+  policy.destinationAbsent = destination.Absent();
+  if (destination.present) policy.existing = &destination.status;
+  return policy;
+}
+
+// What a destination that exists by the time of the commit is: a file this run has written, or
+// one that someone else put there since it was looked at.
+bool WrittenByThisRun(const RunContext& run, const Destination& destination) {
+  std::string native;
+  FileStatus now;
+  return run.outputs != nullptr && ToNativePath(destination.path, native) && GetFileStatus(native.c_str(), now) &&
+         run.outputs->Contains(now.identity);
+}
+
+void ReportFailure(const RunContext& run, Logger& logger, bool copy, const SourceFile& source,
+                   const Destination& destination, const WriteResult& result) {
+  if (result.error == EEXIST) {
+    if (WrittenByThisRun(run, destination)) {
+      logger.Report(Messages::kWrittenThisRun, destination.path, Messages::kReasonWrittenThisRun);
+    } else {
+      logger.Report(Messages::kWillNotProcess, destination.path);
+    }
+  } else if (result.error == FileError::kNotRegular) {
+    logger.Report(Messages::kNotRegularDestination, destination.path, SystemReason(result.error));
+  } else if (result.sourceChanged) {
+    logger.Report(copy ? Messages::kCannotCopy : Messages::kCouldNotEncrypt, source.path,
+                  Messages::kReasonChangedWhileRead);
+  } else if (copy && !result.created) {
+    logger.Report(Messages::kCannotOpen, destination.path, SystemReason(result.error));
+  } else {
+    logger.Report(copy ? Messages::kCannotCopy : Messages::kCouldNotEncrypt, source.path, SystemReason(result.error));
+  }
+}
+
+WriteResult Encrypt(const RunContext& run, SourceFile& source, const Destination& destination,
+                    const OutputPolicy& policy) {
+  CCoder coder(run.settings, run.draws, run.cycle);
+  WriteResult result;
+  if (coder.EncryptFile(source.file.get(), *destination.directory, destination.name, policy, &source.status)) {
+    if (run.outputs != nullptr) run.outputs->Add(coder.Written());
+    return result;
+  }
+  result.sourceChanged = coder.SourceChanged();
+  if (!result.sourceChanged) result.error = coder.FailureError();
+  return result;
+}
+
+WriteResult Copy(const RunContext& run, SourceFile& source, const Destination& destination,
+                 const OutputPolicy& policy) {
+  CAtomicFile output;
+  WriteResult result;
+  result.created = output.Open(*destination.directory, destination.name, policy);
+  const CopyOutcome outcome = result.created ? CopyContents(source.file.get(), source.status, output)
+                                             : CopyOutcome{output.Error(), false};
+  source.file.reset();
+  result.error = outcome.error;
+  result.sourceChanged = outcome.sourceChanged;
+  if (result.error == 0 && run.outputs != nullptr) run.outputs->Add(output.Written());
+  return result;
+}
+
+}  // namespace
+
+void WriteOutput(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination,
+                 bool encrypt) {
+  if (IsSourceItself(destination, source.status)) {
+    logger.Report(Messages::kSameFile, source.path, Messages::kReasonSameFile);
+    return;
+  }
+  FileFormat::Kind kind = FileFormat::Kind::kPlain;
+  if (encrypt && !CCoder::Classify(source.file.get(), kind)) {
+    logger.Report(Messages::kCouldNotEncrypt, source.path, SystemReason(errno));
+    return;
+  }
+  // Shipped as it is, no loader could read it.
+  if (kind == FileFormat::Kind::kInvalidHeader) {
+    logger.Report(Messages::kInvalidHeader, source.path, Messages::kReasonInvalidHeader);
+    return;
+  }
+  if (!CheckOverwrite(run, destination, encrypt, logger)) return;
+  const bool copy = !encrypt || kind == FileFormat::Kind::kEncrypted;
+  if (encrypt && copy) logger.Report(Messages::kAlreadyEncrypted, source.path);
+  WriteChecked(run, logger, source, destination, copy);
+}
+
+void WriteChecked(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination,
+                  bool copy) {
+  const OutputRules rules = RulesFor(run.options);
+  WriteResult result;
+  result.created = false;
+  if (!destination.named) {
+    result.error = EILSEQ;
+  } else if (destination.lookError != 0) {
+    result.error = destination.lookError;
+  }
+  if (result.error != 0) return ReportFailure(run, logger, copy, source, destination, result);
+  const OutputPolicy policy = PolicyFor(rules, source, destination);
+  if (rules.dryRun) {
+    result.error = CAtomicFile::CheckDestination(*destination.directory, destination.name, policy);
+    if (result.error != 0) return ReportFailure(run, logger, copy, source, destination, result);
+    logger.Report(copy ? Messages::kWouldCopy : Messages::kWouldEncrypt, source.path);
+    return;
+  }
+  result = copy ? Copy(run, source, destination, policy) : Encrypt(run, source, destination, policy);
+  if (result.error != 0 || result.sourceChanged) return ReportFailure(run, logger, copy, source, destination, result);
+  logger.Report(copy ? Messages::kCopied : Messages::kEncrypted, source.path);
+}

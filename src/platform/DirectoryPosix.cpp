@@ -1,0 +1,102 @@
+#include "platform/Directory.h"
+
+#include "platform/FileStatusPosix.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CDirectory::CDirectory(CDirectory&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+  other.m_fd = -1;
+}
+
+CDirectory& CDirectory::operator=(CDirectory&& other) noexcept {
+  if (this != &other) {
+    Close();
+    m_fd = other.m_fd;
+    m_path = std::move(other.m_path);
+    other.m_fd = -1;
+  }
+  return *this;
+}
+
+CDirectory::~CDirectory() { Close(); }
+
+void CDirectory::Close() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+}
+
+bool CDirectory::IsOpen() const { return m_fd >= 0; }
+
+int CDirectory::Open(const std::string& path) {
+  Close();
+  m_path = path;
+  if (m_path.empty() || m_path.back() != '/') m_path += '/';
+  m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return m_fd >= 0 ? 0 : errno;
+}
+
+int CDirectory::OpenChild(const std::string& name, bool followLinks, CDirectory& child) const {
+  child.Close();
+  child.m_path = m_path + name + '/';
+  child.m_fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+  if (child.m_fd >= 0) return 0;
+  const int error = errno;
+  if (followLinks || (error != ELOOP && error != ENOTDIR)) return error;
+  struct stat info;
+  if (::fstatat(m_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) return FileError::kLink;
+  return error;
+}
+
+int CDirectory::List(std::vector<ListedEntry>& entries) const {
+  entries.clear();
+  // The listing consumes its descriptor; this one stays for the names in it.
+  const int listing = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return errno;
+  DIR* directory = ::fdopendir(listing);
+  if (directory == nullptr) {
+    const int error = errno;
+    ::close(listing);
+    return error;
+  }
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(directory);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    if (entry->d_name[0] == '.') continue;
+    ListedEntry listed;
+    listed.nativeName = entry->d_name;
+    listed.type = EntryTypeOf(entry->d_type);
+    entries.push_back(std::move(listed));
+  }
+  ::closedir(directory);
+  if (error != 0) {
+    entries.clear();
+    return error;
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const ListedEntry& a, const ListedEntry& b) { return a.nativeName < b.nativeName; });
+  return 0;
+}
+
+int CDirectory::Look(const std::string& name, bool followLinks, FileStatus& status) const {
+  struct stat info;
+  if (::fstatat(m_fd, name.c_str(), &info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  FillStatus(info, status);
+  return 0;
+}
+
+std::FILE* CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
+                                bool keepAccessTime, int& error) const {
+  std::FILE* file = OpenSourceFileAt(m_fd, name.c_str(), opened, looked, keepAccessTime);
+  error = file != nullptr ? 0 : errno;
+  return file;
+}

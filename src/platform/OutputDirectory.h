@@ -1,0 +1,65 @@
+#pragma once
+// A directory of the destination tree, made when the first output needs it and held open, so
+// that each file in it is made relative to it rather than through its whole path. The root is
+// the directory the user named (a link there is followed); every level below it is made and
+// opened relative to its parent and never through a link (mkdirat, openat with O_NOFOLLOW on
+// POSIX; on Windows a reparse point there is refused). Shared by every output into the
+// directory, on any thread, and by its subdirectories, which keep it alive.
+
+#include "platform/Platform.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+class COutputDirectory {
+ public:
+  // The root, at `path` (native). With `makeMissing` it is made with every missing level;
+  // without, it must exist (the directory of a single destination file).
+  explicit COutputDirectory(std::string path, bool makeMissing = true);
+  // The subdirectory `name` of `parent`.
+  COutputDirectory(std::shared_ptr<COutputDirectory> parent, std::string name);
+  COutputDirectory(const COutputDirectory&) = delete;
+  COutputDirectory& operator=(const COutputDirectory&) = delete;
+  ~COutputDirectory();
+
+  // Looks at what is there now, making nothing: 0 with `exists` set, or the error that keeps it
+  // from being used (FileError::kLink for a link below the root, ENOTDIR for a file). Looked at
+  // once; later calls give the same answer.
+  int Look(bool& exists);
+  // Makes it (and its missing parents), once. 0 or the error; a failed call is tried again by
+  // the next. With `pretend` (a dry run) nothing is made: the answer is what making it would
+  // most likely meet, a level that is a link or no directory, or one that cannot be written.
+  int Make(bool pretend = false);
+  // Looks at the entry `name` without following a link: 0, ENOENT, or the error. ENOENT without
+  // a system call when the directory did not exist when it was first looked at: only this run
+  // can have put something there since, and a commit that is not allowed to replace finds it.
+  int LookAtEntry(const std::string& name, FileStatus& status);
+  // Reads up to `size` bytes from the start of the regular file `name` (a link is not
+  // followed). 0 or the error.
+  int ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got);
+  // True when nothing was there when it was first looked at, so every entry is new to it.
+  bool WasAbsent() const { return m_looked && !m_existed; }
+
+  // The native path, with a separator at its end.
+  const std::string& Path() const { return m_path; }
+
+ private:
+  friend class CAtomicFile;
+  // The open directory, or -1 where the system has no use for one. Read only after this
+  // thread's own Make() succeeded, whose lock orders it after the write.
+  int Descriptor() const { return m_descriptor; }
+  int LookLocked();
+  int MakeLocked(bool pretend);
+
+  std::shared_ptr<COutputDirectory> m_parent;
+  std::string m_name;  // within the parent; empty for the root
+  std::string m_path;
+  bool m_makeMissing = true;
+  std::mutex m_mutex;
+  bool m_looked = false;
+  bool m_existed = false;
+  int m_lookError = 0;
+  bool m_made = false;
+  int m_descriptor = -1;
+};
