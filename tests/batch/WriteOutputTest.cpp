@@ -1,0 +1,82 @@
+#include "batch/WriteOutput.h"
+
+#include "coder/LoaderSettings.h"
+#include "support/Files.h"
+#include "support/Output.h"
+#include "support/RecordingLogger.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+struct WriteOutputTest : testing::Test {
+  void SetUp() override {
+    WriteFile(dir / "a.lsp", "(a)");
+    settings = DevelopmentSettings();
+  }
+  ScopedTempDir dir;
+  LoaderSettings settings;
+  CSystemDrawSource draws;
+};
+
+// Whatever the options, something that appears after the look is never replaced.
+TEST_F(WriteOutputTest, ADestinationThatAppearsAfterTheLookIsLeftAlone) {
+  for (const bool encrypt : {true, false}) {
+    for (const bool overwrite : {false, true}) {
+      SCOPED_TRACE(std::string(encrypt ? "encrypt" : "copy") + (overwrite ? " -O" : ""));
+      const std::string destination = dir / "out.lsp";
+      ::unlink(destination.c_str());
+      BatchOptions options;
+      options.overwrite = overwrite;
+      CRunOutputs outputs;
+      const RunContext run{options, settings, nullptr, draws, &outputs, false};
+      SourceFile source;
+      ASSERT_EQ(OpenSource(wxString::FromUTF8((dir / "a.lsp").c_str()), source), 0);
+      const Destination looked = LookAtDestination(wxString::FromUTF8(destination.c_str()));
+      ASSERT_TRUE(looked.Absent());
+      WriteFile(destination, "theirs");
+      RecordingLogger log;
+      WriteOutput(run, log, source, looked, encrypt);
+      EXPECT_EQ(log.lines, std::vector<std::string>{"[!] File already exists and will not be processed: " + destination});
+      EXPECT_EQ(ReadFile(destination), "theirs");
+      EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"a.lsp", "out.lsp"}));
+    }
+  }
+}
+
+// A link put where a destination directory belongs after the walk looked at it.
+TEST_F(WriteOutputTest, ALinkSwappedInForADestinationDirectoryIsNotFollowed) {
+  std::filesystem::create_directories(dir / "out");
+  std::filesystem::create_directories(dir / "outside");
+  auto root = std::make_shared<COutputDirectory>(dir / "out");
+  auto sub = std::make_shared<COutputDirectory>(root, "sub");
+  bool exists = true;
+  ASSERT_EQ(sub->Look(exists), 0);
+  ASSERT_FALSE(exists);
+  ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "out/sub").c_str()), 0);
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "run");
+    BatchOptions options;
+    options.dryRun = dryRun;
+    CRunOutputs outputs;
+    const RunContext run{options, settings, nullptr, draws, &outputs, false};
+    SourceFile source;
+    ASSERT_EQ(OpenSource(wxString::FromUTF8((dir / "a.lsp").c_str()), source), 0);
+    RecordingLogger log;
+    WriteOutput(run, log, source, LookAtDestination(sub, "a.lsp", wxString::FromUTF8((dir / "out/sub/a.lsp").c_str())),
+                true);
+    // A dry run cannot see what a real run meets only when it makes the directory.
+    if (!dryRun) {
+      EXPECT_EQ(log.lines, std::vector<std::string>{"[!] Could not encrypt file: " + (dir / "a.lsp")});
+      EXPECT_EQ(log.reasons, std::vector<std::string>{"lspencrypt: " + (dir / "a.lsp") + ": is a symbolic link"});
+    }
+  }
+  EXPECT_EQ(FilesBelow(dir / "outside"), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "out/sub"));
+}
+
+}  // namespace
