@@ -57,6 +57,9 @@ bool RenameWithoutReplacing(int directory, const char* from, const char* to) {
   return true;
 }
 
+// Neither changes while the process runs; asking once saves a system call per file.
+const uid_t g_effectiveUser = ::geteuid();
+
 // A stat record with what the caller's look kept of it.
 struct stat StatOf(const FileStatus& status) {
   struct stat info {};
@@ -70,7 +73,7 @@ struct stat StatOf(const FileStatus& status) {
 // Whether this process may write the file `target` that `name` leads to, as access(2) tells,
 // without asking the system in the usual cases.
 bool MayWrite(int directory, const char* name, const struct stat& target) {
-  const uid_t user = ::geteuid();
+  const uid_t user = g_effectiveUser;
   if (user == 0) return true;
   if (target.st_uid == user) {
     if ((target.st_mode & S_IWUSR) != 0) return true;
@@ -167,7 +170,7 @@ bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, con
   m_keepOwner = present && S_ISREG(entry.st_mode);
   if (m_keepOwner) FillStatus(entry, m_replacedStatus);
   const std::uint32_t mode = !m_keepOwner                 ? (policy.sourcePermissions & 0777)
-                             : entry.st_uid == ::geteuid() ? (entry.st_mode & 0777)
+                             : entry.st_uid == g_effectiveUser ? (entry.st_mode & 0777)
                                                            : 0600;
   if (!(policy.allowUnnamed && CreateUnnamed(mode)) && !CreateNamed(mode)) return Fail(errno);
   return true;
@@ -197,19 +200,20 @@ bool CAtomicFile::CreateNamed(std::uint32_t mode) {
   if (m_slot < 0 && (m_slot = ClaimTemporarySlot()) < 0) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName(m_slot, attempt);
-    if (!ArmTemporarySlot(m_slot, m_directory, name.c_str())) return false;
+    if (!BeginTemporaryName(m_slot, m_directory, name.c_str())) return false;
     // O_EXCL: a name that is taken (a leftover, a planted link) fails and the next is tried.
     const int fd = ::openat(m_directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (!EndTemporaryName(m_slot, fd >= 0)) {
+      ::close(fd);
+      return false;
+    }
     if (fd >= 0) {
       m_fd = fd;
       m_temporary = name;
       m_unnamed = false;
       return true;
     }
-    const int error = errno;
-    DisarmTemporarySlot(m_slot);
-    errno = error;
-    if (error != EEXIST) return false;
+    if (errno != EEXIST) return false;
   }
   return false;
 }
@@ -290,17 +294,19 @@ bool CAtomicFile::NameUnnamed() {
     return false;
   }
   if (m_slot < 0 && (m_slot = ClaimTemporarySlot()) < 0) return false;
+  // Built before the name is made: nothing between BeginTemporaryName and EndTemporaryName may
+  // allocate.
+  const std::string unnamed = DescriptorPath(m_fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName(m_slot, attempt);
-    if (!ArmTemporarySlot(m_slot, m_directory, name.c_str())) return false;
-    if (LinkUnnamed(m_fd, m_directory, name.c_str())) {
+    if (!BeginTemporaryName(m_slot, m_directory, name.c_str())) return false;
+    const bool linked = ::linkat(AT_FDCWD, unnamed.c_str(), m_directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!EndTemporaryName(m_slot, linked)) return false;
+    if (linked) {
       m_temporary = name;
       return NameTemporary();
     }
-    const int error = errno;
-    DisarmTemporarySlot(m_slot);
-    errno = error;
-    if (error != EEXIST) return false;
+    if (errno != EEXIST) return false;
   }
   return false;
 }
