@@ -67,14 +67,18 @@ BOOL WINAPI OnConsoleControl(DWORD /*event*/) {
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
-// The temporary file's name: beside the destination, after its directory part (or its drive,
-// as in "C:name"), never derived from the destination's own name, which may be as long as a
-// name can be.
-std::string TemporaryPrefix(const std::string& destination) {
-  const std::size_t separator = destination.find_last_of("\\/");
-  std::size_t keep = separator == std::string::npos ? 0 : separator + 1;
-  if (separator == std::string::npos && destination.size() >= 2 && destination[1] == ':') keep = 2;
-  return destination.substr(0, keep) + ".lspencrypt-" + std::to_string(::GetCurrentProcessId()) + "-";
+// What Open refuses about the entry `entry` found at `destination`: what plain opening for
+// writing would refuse (links followed), and what is no earlier output. 0 when it may be
+// replaced, if replacing is allowed at all.
+int CheckPresent(const std::string& destination, const FileStatus& entry, bool replace) {
+  FileStatus target = entry;
+  const bool reached = !entry.isLink || GetFileStatus(destination.c_str(), target);
+  if (reached && target.isDirectory) return EISDIR;
+  // A device is never replaced.
+  if (!entry.isRegular && !entry.isLink) return FileError::kNotRegular;
+  // Windows has no permission bits: the read-only attribute is what refuses writing.
+  if (reached && (target.permissions & 0200) == 0) return EACCES;
+  return replace ? 0 : EEXIST;
 }
 
 }  // namespace
@@ -84,53 +88,66 @@ void InstallInterruptCleanup() {
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
-// Windows makes files by their paths: a directory has only to exist.
-bool COutputDirectory::Make() {
-  const std::lock_guard<std::mutex> hold(m_mutex);
-  if (!m_made) m_made = MakeDirectoryTree(m_path.c_str());
-  return m_made;
-}
-
-COutputDirectory::~COutputDirectory() = default;
-
 CAtomicFile::~CAtomicFile() { Discard(); }
 
+bool CAtomicFile::Fail(int error) {
+  Discard();
+  if (m_error == 0) m_error = error;
+  m_failed = true;
+  errno = m_error;
+  return false;
+}
+
+int CAtomicFile::CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
+  if (const int error = directory.Make(true)) return error;
+  if (name.empty()) return EISDIR;
+  if (policy.existing == nullptr) return 0;
+  return CheckPresent(directory.Path() + name, *policy.existing, policy.replaceExisting);
+}
+
 bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
+  std::string directory;
+  std::string name;
+  SplitNativePath(destination, directory, name);
+  auto own = std::make_unique<COutputDirectory>(directory, false);
+  if (const int error = own->Make()) {
+    Begin(policy);
+    return Fail(error);
+  }
+  const bool opened = Open(*own, name, policy);
+  m_ownDirectory = std::move(own);
+  return opened;
+}
+
+bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
   Begin(policy);
-  m_destination = destination;
+  m_name = name;
+  m_destination = directory.Path() + name;
+  if (const int error = directory.Make()) return Fail(error);
+  // The entry itself: a link is replaced, never written through.
+  FileStatus entry;
+  bool present = false;
+  if (policy.existing != nullptr) {
+    present = true;
+    entry = *policy.existing;
+  } else if (!m_absent) {
+    present = directory.LookAtEntry(m_name, entry) == 0;
+  }
+  m_present = present;
+  if (m_name.empty()) return Fail(EISDIR);
+  if (present) {
+    if (const int error = CheckPresent(m_destination, entry, m_replace)) return Fail(error);
+  }
   // Windows has no permission bits to carry over: a new file takes the access control list its
-  // directory hands down. The temporary file always has a name here.
-  std::wstring wideDestination;
-  if (!Win32Path(destination, wideDestination)) {
-    m_error = errno;
-    return false;
-  }
-  // What plain opening for writing would refuse (a directory, a read-only file) is refused
-  // here too, before anything is written.
-  const DWORD existing = m_absent ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(wideDestination.c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    m_error = EISDIR;
-    return false;
-  }
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {
-    m_error = EACCES;
-    return false;
-  }
-  if (existing != INVALID_FILE_ATTRIBUTES && !m_replace) {
-    m_error = EEXIST;
-    return false;
-  }
-  // The object's address tells it from every other file this process writes at the same time,
-  // on any thread; `attempt` gets past names left by others.
-  const std::string prefix =
-      TemporaryPrefix(m_destination) + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-";
+  // directory hands down. The temporary file always has a name here. The object's address tells
+  // it from every other file this process writes at the same time, on any thread; `attempt` gets
+  // past names left by others.
+  const std::string prefix = directory.Path() + ".lspencrypt-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = prefix + std::to_string(attempt) + ".tmp";
+    const std::string temporary = prefix + std::to_string(attempt) + ".tmp";
     std::wstring wideName;
-    if (!Win32Path(name.c_str(), wideName)) {
-      m_error = errno;
-      return false;
-    }
+    if (!Win32Path(temporary.c_str(), wideName)) return Fail(errno);
     // Hidden, so a directory walk that runs meanwhile leaves it out. CREATE_NEW fails on a name
     // that is taken, a planted link included, and the next number is tried. Shared for deleting,
     // so that the interruption handler can remove it while it is open.
@@ -139,25 +156,23 @@ bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      m_error = ErrnoFromWin32(error);
-      return false;
+      return Fail(ErrnoFromWin32(error));
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
     if (fd < 0) {
-      m_error = errno;
+      const int error = errno;
       ::CloseHandle(handle);
       ::DeleteFileW(wideName.c_str());
-      return false;
+      return Fail(error);
     }
     PendingFiles().Add(wideName);
     m_fd = fd;
-    m_temporary = name;
+    m_temporary = temporary;
     m_failed = false;
     m_buffered = 0;
     return true;
   }
-  m_error = EEXIST;
-  return false;
+  return Fail(EEXIST);
 }
 
 bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
@@ -178,8 +193,9 @@ bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
 
 
 bool CAtomicFile::Commit() {
-  if (m_fd < 0) return false;
-  bool ready = Flush();
+  if (m_fd < 0 || m_failed) return Fail(EBADF);
+  if (!Flush()) return Fail(m_error);
+  const HANDLE handle = HandleOf(m_fd);
   // The destination must not inherit the temporary file's hidden attribute.
   FILE_BASIC_INFO basic = {};
   basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
@@ -191,26 +207,26 @@ bool CAtomicFile::Commit() {
         (m_modified.seconds + kSecondsFrom1601To1970) * kTicksPerSecond + m_modified.nanoseconds / 100;
     basic.LastAccessTime = basic.LastWriteTime;
   }
-  if (ready && !::SetFileInformationByHandle(HandleOf(m_fd), FileBasicInfo, &basic, sizeof basic)) {
-    m_error = ErrnoFromWin32(::GetLastError());
-    ready = false;
-  }
-  const bool closed = ::_close(m_fd) == 0;
-  if (!closed && m_error == 0) m_error = errno;
+  if (!::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic))
+    return Fail(ErrnoFromWin32(::GetLastError()));
+  // The file keeps its identity when it takes the destination's name.
+  FileStatus written;
+  if (!StatusOfHandle(handle, written)) return Fail(ErrnoFromWin32(::GetLastError()));
+  const int fd = m_fd;
   m_fd = -1;
-  ready = ready && closed;
+  if (::_close(fd) != 0) return Fail(errno);
   std::wstring wideTemporary;
   std::wstring wideDestination;
-  Win32Path(m_temporary.c_str(), wideTemporary);
-  if (ready && !Win32Path(m_destination.c_str(), wideDestination)) {
-    m_error = errno;
-    ready = false;
-  }
-  const DWORD flags = MOVEFILE_WRITE_THROUGH | (m_replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  const DWORD error = PendingFiles().Finish(wideTemporary, wideDestination, ready, flags);
+  if (!Win32Path(m_temporary.c_str(), wideTemporary) || !Win32Path(m_destination.c_str(), wideDestination))
+    return Fail(errno);
+  // Only what was there when Open looked is replaced; anything that appeared since is left alone.
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (m_replace && m_present ? MOVEFILE_REPLACE_EXISTING : 0);
+  const DWORD error = PendingFiles().Finish(wideTemporary, wideDestination, true, flags);
   m_temporary.clear();
-  if (error != 0) m_error = ErrnoFromWin32(error);
-  return ready && error == 0;
+  if (error != 0) return Fail(ErrnoFromWin32(error));
+  m_written = written.identity;
+  Discard();
+  return true;
 }
 
 void CAtomicFile::Discard() {
@@ -220,9 +236,9 @@ void CAtomicFile::Discard() {
   }
   if (!m_temporary.empty()) {
     std::wstring wideTemporary;
-    Win32Path(m_temporary.c_str(), wideTemporary);
-    PendingFiles().Finish(wideTemporary, std::wstring(), false, 0);
+    if (Win32Path(m_temporary.c_str(), wideTemporary)) PendingFiles().Finish(wideTemporary, std::wstring(), false, 0);
     m_temporary.clear();
   }
+  m_ownDirectory.reset();
   m_buffered = 0;
 }

@@ -42,6 +42,6 @@ class CDirectory {
  private:
   void Close();
 
-  int m_fd = -1;  // POSIX only
+  int m_fd = -1;  // the descriptor on POSIX; on Windows 0 once opened
   std::string m_path;
 };

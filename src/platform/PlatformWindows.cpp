@@ -70,6 +70,19 @@ bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 bool IsOptionPrefix(wxChar first) { return first == wxT('-') || first == wxT('/'); }
 
+bool IsValidPathArgument(const wxString& argument) {
+  // A colon belongs right after a drive letter, also behind the "\\?\" or "\\.\" prefix.
+  // Anywhere else it names an alternate data stream of a file ("b.des:hidden"), where an output
+  // would hide from every listing, or nothing at all.
+  const std::wstring path = argument.ToStdWstring();
+  const std::size_t drive = path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0 ? 4 : 0;
+  const std::size_t colon = path.find(L':');
+  if (colon == std::wstring::npos) return true;
+  if (colon != drive + 1 || path.find(L':', colon + 1) != std::wstring::npos) return false;
+  const wchar_t letter = path[drive];
+  return (letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z');
+}
+
 std::vector<wxString> ProcessArguments(int /*argc*/, char** /*argv*/) {
   // The narrow argv went through the ANSI code page and lost what it cannot hold.
   std::vector<wxString> arguments;
@@ -207,8 +220,6 @@ bool ReadSmallFile(const char* path, std::size_t limit, std::string& content, bo
   return true;
 }
 
-bool StatusOfHandle(HANDLE handle, FileStatus& status);
-
 bool GetFileStatus(const char* path, FileStatus& status) {
   std::wstring widePath;
   if (!Win32Path(path, widePath)) return false;
@@ -228,11 +239,27 @@ bool GetFileStatus(const char* path, FileStatus& status) {
   return true;
 }
 
-bool StatusOfHandle(HANDLE handle, FileStatus& status) {
+int LookAtDirectory(const std::string& path) {
+  // Without the separator at its end, which would make a file "an invalid name" instead.
+  std::wstring level;
+  if (!Win32LevelPath(path.c_str(), level)) return errno;
+  const HANDLE handle = ::CreateFileW(level.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrnoFromWin32(::GetLastError());
+  FileStatus status;
+  const bool looked = StatusOfHandle(handle, status);
+  const DWORD error = ::GetLastError();
+  ::CloseHandle(handle);
+  if (!looked) return ErrnoFromWin32(error);
+  return status.isDirectory ? 0 : ENOTDIR;
+}
+
+bool StatusOfHandle(HANDLE handle, FileStatus& status, unsigned long* attributes) {
   BY_HANDLE_FILE_INFORMATION info;
   const DWORD type = ::GetFileType(handle);
   const bool looked = ::GetFileInformationByHandle(handle, &info) != 0;
   status = FileStatus();
+  if (attributes != nullptr) *attributes = looked ? info.dwFileAttributes : 0;
   // A device or a pipe: it exists, but it is no file to take.
   if (!looked) return type != FILE_TYPE_DISK;
   status.identity.device = info.dwVolumeSerialNumber;
@@ -246,6 +273,33 @@ bool StatusOfHandle(HANDLE handle, FileStatus& status) {
   status.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow);
   status.modified = FromFileTime(info.ftLastWriteTime);
   return true;
+}
+
+void* OpenEntry(const std::wstring& path, unsigned long access, FileStatus& status, int& error) {
+  const HANDLE handle = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = ErrnoFromWin32(::GetLastError());
+    return INVALID_HANDLE_VALUE;
+  }
+  unsigned long attributes = 0;
+  if (!StatusOfHandle(handle, status, &attributes)) {
+    error = ErrnoFromWin32(::GetLastError());
+    ::CloseHandle(handle);
+    return INVALID_HANDLE_VALUE;
+  }
+  // A link may show only to a look by its path: Wine opens the target of a Linux symbolic link
+  // whatever the flags, and marks only the path of one that leads to a directory.
+  unsigned long levelAttributes = 0;
+  bool isLink = false;
+  if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 &&
+      LookAtLevel(path, levelAttributes, isLink) && isLink) {
+    status.isLink = true;
+    status.isRegular = false;
+    status.isDirectory = false;
+  }
+  error = 0;
+  return handle;
 }
 
 bool ListDirectory(const char* path, std::vector<ListedEntry>& entries) {
@@ -314,7 +368,6 @@ bool NameFromNative(const std::string& native, wxString& name) {
   return false;
 }
 
-std::string SystemErrorText(int error) { return std::strerror(error); }
 
 FileTime CurrentFileTime() {
   // The clock the file systems stamp files with: GetSystemTimePreciseAsFileTime runs ahead of
@@ -336,8 +389,7 @@ bool FillRandom(std::uint8_t* buffer, std::size_t size) {
 
 bool MakeDirectoryTree(const char* path) {
   std::wstring tree;
-  if (!Win32Path(path, tree)) return false;
-  while (tree.size() > 3 && (tree.back() == L'\\' || tree.back() == L'/')) tree.pop_back();
+  if (!Win32LevelPath(path, tree)) return false;
   if (tree.empty()) {
     errno = ENOENT;
     return false;
@@ -350,12 +402,17 @@ bool MakeDirectoryTree(const char* path) {
     errno = error == ERROR_ALREADY_EXISTS ? EEXIST : ErrnoFromWin32(error);
     return false;
   };
+  // The root of a drive or share is never made; it is there or it is not.
+  const std::size_t root = Win32RootLength(tree);
+  if (tree.size() <= root) {
+    if (IsDirectoryPath(tree)) return true;
+    errno = ENOENT;
+    return false;
+  }
   if (make(tree)) return true;
   if (errno != ENOENT) return false;
-  // Each missing level in turn, skipping the "\\?\" prefix and the volume.
-  const std::size_t start = tree.rfind(L"\\\\?\\", 0) == 0 ? 4 : 0;
-  for (std::size_t at = tree.find_first_of(L"\\/", start + 3); at != std::wstring::npos;
-       at = tree.find_first_of(L"\\/", at + 1)) {
+  // Each missing level in turn, below the root.
+  for (std::size_t at = tree.find(L'\\', root); at != std::wstring::npos; at = tree.find(L'\\', at + 1)) {
     const std::wstring level = tree.substr(0, at);
     if (!IsDirectoryPath(level) && !make(level)) return false;
   }

@@ -2,13 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
-
-// The plain (unprefixed) functions take MAX_PATH units including the terminator, and
-// CreateDirectoryW leaves room for an 8.3 name below: a longer path needs the "\\?\" form.
-constexpr std::size_t kPlainPathLimit = MAX_PATH - 12;
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -103,27 +100,165 @@ bool IsStrictUtf8(const std::string& bytes) {
   return true;
 }
 
+namespace {
+
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+bool HasDrive(const std::wstring& path) { return path.size() >= 2 && path[1] == L':' && IsDriveLetter(path[0]); }
+bool StartsWith(const std::wstring& path, const wchar_t* prefix) { return path.rfind(prefix, 0) == 0; }
+bool IsLiteral(const std::wstring& path) { return StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\"); }
+
+std::wstring CurrentDirectory() {
+  const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring current(needed, L'\0');
+  const DWORD written = needed == 0 ? 0 : ::GetCurrentDirectoryW(needed, &current[0]);
+  current.resize(written < needed ? written : 0);
+  return current;
+}
+
+// Where "D:name" starts: the current directory when it is on D:, else the directory D: last had
+// in this process, else its root. GetFullPathNameW knows which; for a bare drive it rewrites no
+// name of the caller's.
+std::wstring DriveDirectory(wchar_t drive) {
+  const wchar_t bare[] = {drive, L':', L'\0'};
+  const DWORD needed = ::GetFullPathNameW(bare, 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  const DWORD written = needed == 0 ? 0 : ::GetFullPathNameW(bare, needed, &full[0], nullptr);
+  if (written == 0 || written >= needed) return std::wstring(bare) + L'\\';
+  full.resize(written);
+  return full;
+}
+
+// The "\\?\" form of the root of an absolute path (with a drive, a server and share, or already
+// in that form, as a current directory may be), and where the names below it start.
+std::wstring LiteralRoot(const std::wstring& absolute, std::size_t& names) {
+  if (IsLiteral(absolute)) {
+    names = Win32RootLength(absolute);
+    std::wstring root = absolute.substr(0, names);
+    if (root.back() != L'\\') root += L'\\';
+    return root;
+  }
+  if (HasDrive(absolute)) {
+    names = 2;
+    return L"\\\\?\\" + absolute.substr(0, 2) + L'\\';
+  }
+  // "\\server\share": the share belongs to the root.
+  const std::size_t server = absolute.find(L'\\', 2);
+  const std::size_t share = server == std::wstring::npos ? server : absolute.find(L'\\', server + 1);
+  names = share == std::wstring::npos ? absolute.size() : share;
+  return L"\\\\?\\UNC\\" + absolute.substr(2, names - 2) + L'\\';
+}
+
+// Adds the names of `path` from `from` on to `result`, which ends with a separator, each with a
+// separator after it. "." and ".." are resolved as the system would, never above the root;
+// every other name is taken as it is.
+void AppendNames(std::wstring& result, std::size_t rootLength, const std::wstring& path, std::size_t from) {
+  for (std::size_t at = from; at < path.size();) {
+    std::size_t end = path.find(L'\\', at);
+    if (end == std::wstring::npos) end = path.size();
+    const std::size_t length = end - at;
+    if (length == 2 && path.compare(at, 2, L"..") == 0) {
+      if (result.size() > rootLength) {
+        result.pop_back();
+        result.erase(result.rfind(L'\\') + 1);
+      }
+    } else if (length > 0 && !(length == 1 && path[at] == L'.')) {
+      result.append(path, at, length);
+      result += L'\\';
+    }
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
 bool Win32Path(const char* native, std::wstring& path) {
-  if (!WideFromNative(native, path)) {
+  std::wstring given;
+  if (!WideFromNative(native, given)) {
     errno = EILSEQ;
     return false;
   }
-  if (path.size() < kPlainPathLimit || path.compare(0, 4, L"\\\\?\\") == 0) return true;
-  // The prefixed form is taken literally: it must be absolute, with "\" only and no "." or "..".
-  const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return true;
-  std::wstring full(needed, L'\0');
-  const DWORD written = ::GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
-  if (written == 0 || written >= needed) return true;
-  full.resize(written);
-  if (full.compare(0, 4, L"\\\\.\\") == 0) {
-    path = full;
-  } else if (full.compare(0, 2, L"\\\\") == 0) {
-    path = L"\\\\?\\UNC\\" + full.substr(2);
-  } else {
-    path = L"\\\\?\\" + full;
+  std::replace(given.begin(), given.end(), L'/', L'\\');
+  if (given.empty() || IsLiteral(given)) {
+    path = given;
+    return true;
   }
+  const bool absolute = StartsWith(given, L"\\\\") || (HasDrive(given) && given.size() > 2 && given[2] == L'\\');
+  // A relative path goes on from the current directory (of its drive, for "D:name"); a path
+  // that starts with one separator, from the root of the current directory.
+  const std::wstring base = absolute ? given : HasDrive(given) ? DriveDirectory(given[0]) : CurrentDirectory();
+  if (!IsLiteral(base) && !HasDrive(base) && !StartsWith(base, L"\\\\")) {
+    errno = ENOENT;
+    return false;
+  }
+  std::size_t names = 0;
+  path = LiteralRoot(base, names);
+  const std::size_t rootLength = path.size();
+  if (!absolute) {
+    if (given[0] != L'\\') AppendNames(path, rootLength, base, names);
+    names = HasDrive(given) ? 2 : 0;
+  }
+  AppendNames(path, rootLength, given, names);
+  // A separator at the end is kept: it says that a directory is meant.
+  if (path.size() > rootLength && given.back() != L'\\') path.pop_back();
   return true;
+}
+
+bool Win32LevelPath(const char* native, std::wstring& path) {
+  if (!Win32Path(native, path)) return false;
+  const std::size_t root = Win32RootLength(path);
+  while (path.size() > root && path.back() == L'\\') path.pop_back();
+  return true;
+}
+
+std::size_t Win32RootLength(const std::wstring& path) {
+  if (!IsLiteral(path)) return 0;
+  // After the prefix, "UNC\server\share" or one name (a drive, a volume), then its separator.
+  std::size_t at = 4;
+  int parts = 1;
+  if (path.compare(4, 4, L"UNC\\") == 0) {
+    at = 8;
+    parts = 2;
+  }
+  for (; parts > 0; --parts) {
+    at = path.find(L'\\', at);
+    if (at == std::wstring::npos) return path.size();
+    ++at;
+  }
+  return at;
+}
+
+std::string WithSeparator(std::string path) {
+  if (path.empty()) return ".\\";
+  if (path.size() == 2 && path[1] == ':') return path + ".\\";
+  if (path.back() != '\\' && path.back() != '/') path += '\\';
+  return path;
+}
+
+bool LookAtLevel(const std::wstring& path, unsigned long& attributes, bool& isLink) {
+  attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FailWithLastError();
+  isLink = false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  // The kind of reparse point is in its tag. Without one (Wine gives none for a Linux symbolic
+  // link) it is taken for a link.
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  DWORD tag = 0;
+  if (search != INVALID_HANDLE_VALUE) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) tag = found.dwReserved0;
+    ::FindClose(search);
+  }
+  isLink = tag == 0 || IsReparseTagNameSurrogate(tag);
+  return true;
+}
+
+int LookAtRealDirectory(const std::string& path) {
+  std::wstring level;
+  unsigned long attributes = 0;
+  bool isLink = false;
+  if (!Win32LevelPath(path.c_str(), level) || !LookAtLevel(level, attributes, isLink)) return errno;
+  if (isLink) return FileError::kLink;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
 }
 
 int ErrnoFromWin32(unsigned long error) {
