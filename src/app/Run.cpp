@@ -6,18 +6,40 @@
 #include "coder/LoaderSettings.h"
 #include "log/ConsoleLine.h"
 #include "log/ConsoleLogger.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/Platform.h"
 #include "platform/Secrets.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 void PrintError(const std::string& message) { WriteConsoleLine(stderr, "", wxString::FromUTF8(message.c_str())); }
 
-int StartRun(const BatchOptions& options, const LoaderSettings& settings, const std::string& note) {
-  if (const int code = PrepareDestinationDirectory(options)) return code;
+// What a worker holds open at once (its source, its output, the output's directory, a look
+// through /proc), and what the walk holds besides (its open directories): a run beyond the limit
+// would fail file after file with "Too many open files".
+constexpr long kFilesPerWorker = 4;
+constexpr long kFilesOfTheWalk = 250;
+
+// Raises the limit on open files, and lowers the number of workers to what it leaves room for.
+BatchOptions FitOpenFileLimit(BatchOptions options) {
+  const long limit = RaiseOpenFileLimit();
+  if (limit <= 0 || IsSingleFileSource(options.source)) return options;
+  const long room = std::max(1L, (limit - kFilesOfTheWalk) / kFilesPerWorker);
+  if (WorkerCount(options.workers) <= room) return options;
+  options.workers = static_cast<int>(room);
+  PrintError("Note: using -J" + std::to_string(room) + ", as the limit of " + std::to_string(limit) +
+             " open files allows no more.");
+  return options;
+}
+
+int StartRun(const BatchOptions& requested, const LoaderSettings& settings, const std::string& note) {
+  if (const int code = PrepareDestinationDirectory(requested)) return code;
   if (!note.empty()) PrintError(note);
+  const BatchOptions options = FitOpenFileLimit(requested);
   CSystemDrawSource draws;
   const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws};
   ConsoleLogger logger;

@@ -5,35 +5,90 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
+
+// Why an interruption leaves no temporary name behind, with any number of threads.
+//
+// A thread that makes a name first marks its slot kMaking, then reads g_stopping; the handler
+// first sets g_stopping, then reads the slots. All four are sequentially consistent, so at least
+// one side sees the other's write (the store-then-load pattern): either the maker sees the flag
+// and makes nothing, or the handler sees kMaking and waits until the slot leaves it. A slot
+// leaves kMaking only after the system call that makes the name has returned, as kArmed (the
+// name exists, and the handler removes it) or kClaimed (nothing was made, or the maker saw the
+// flag and removed its name itself). So once the handler has waited, every name any thread has
+// made is armed or already gone, and no thread makes another: the removal that follows is
+// complete, whatever the other threads go on doing until the process ends.
+//
+// The handler never waits for its own thread: a maker blocks the three signals before it marks
+// its slot and unblocks them only after the slot has left kMaking, so the handler cannot run on a
+// thread that is in the middle of making a name. A signal that arrives meanwhile goes to another
+// thread, or waits until the end of the bracket. Makers hold no lock and allocate nothing inside
+// the bracket, so a handler that interrupted a thread holding one cannot keep them from finishing.
+// The wait is still bounded, for a system call that hangs (a dead network file system): the
+// process then ends anyway, and only such a hung name can stay.
 
 namespace {
 
-// Several files may be written at once (worker threads); far fewer than this.
-constexpr int kSlotCount = 64;
-// ".lspencrypt-" + process id + "-" + counter + ".tmp" stays well below this.
+// -J allows 256 workers, and each holds at most one slot at a time (only while it has a named
+// temporary file); the main thread writes only when there are no workers. Twice that, so that
+// the table never runs out.
+constexpr int kSlotCount = 512;
+// ".lspencrypt-" + process id + "-" + slot + "-" + attempt + ".tmp" stays well below this.
 constexpr std::size_t kNameSize = 64;
+// How long the handler waits for names being made: making one takes microseconds.
+constexpr long kWaitStepNanoseconds = 100 * 1000;
+constexpr int kWaitSteps = 20000;
 
-enum SlotState : int { kFree, kClaimed, kArmed };
+enum SlotState : int { kFree, kClaimed, kMaking, kArmed };
 
 struct Slot {
   std::atomic<int> state{kFree};
+  // Written only by the slot's owner while the state is kMaking; read by the handler only when
+  // it is kArmed.
   int directory = -1;
   char name[kNameSize] = {};
+  // The owner's signal mask from before the bracket; never read by the handler.
+  sigset_t savedMask{};
 };
 
 // The handler may only touch memory that needs no lock: a fixed table and lock-free flags.
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slot states");
 Slot g_slots[kSlotCount];
+std::atomic<int> g_stopping{0};
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Only async-signal-safe calls from here on: unlinkat, sigaction, raise.
+sigset_t InterruptionSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : kSignals) sigaddset(&signals, signal);
+  return signals;
+}
+
+// Only async-signal-safe calls from here on: nanosleep, unlinkat, sigaction, raise.
+bool AnyNameBeingMade() {
+  for (const Slot& slot : g_slots) {
+    if (slot.state.load() == kMaking) return true;
+  }
+  return false;
+}
+
+void WaitForNameMakers() {
+  struct timespec step;
+  step.tv_sec = 0;
+  step.tv_nsec = kWaitStepNanoseconds;
+  for (int i = 0; i < kWaitSteps && AnyNameBeingMade(); ++i) ::nanosleep(&step, nullptr);
+}
+
 void RemoveTemporaryNames(int signal) {
   const int saved = errno;
+  g_stopping.store(1);
+  WaitForNameMakers();
   for (Slot& slot : g_slots) {
-    if (slot.state.load(std::memory_order_acquire) == kArmed) ::unlinkat(slot.directory, slot.name, 0);
+    if (slot.state.load() == kArmed) ::unlinkat(slot.directory, slot.name, 0);
   }
   struct sigaction standard;
   std::memset(&standard, 0, sizeof standard);
@@ -57,19 +112,37 @@ int ClaimTemporarySlot() {
   return -1;
 }
 
-bool ArmTemporarySlot(int slot, int directory, const char* name) {
+bool BeginTemporaryName(int slot, int directory, const char* name) {
   Slot& entry = g_slots[slot];
-  // The handler skips the slot while its name is being rewritten.
-  entry.state.store(kClaimed, std::memory_order_release);
   const std::size_t length = std::strlen(name);
   if (length >= kNameSize) {
     errno = ENAMETOOLONG;
     return false;
   }
+  const sigset_t signals = InterruptionSignals();
+  ::pthread_sigmask(SIG_BLOCK, &signals, &entry.savedMask);
+  entry.state.store(kMaking);
+  if (g_stopping.load() != 0) {
+    entry.state.store(kClaimed);
+    ::pthread_sigmask(SIG_SETMASK, &entry.savedMask, nullptr);
+    errno = EINTR;
+    return false;
+  }
   entry.directory = directory;
   std::memcpy(entry.name, name, length + 1);
-  entry.state.store(kArmed, std::memory_order_release);
   return true;
+}
+
+bool EndTemporaryName(int slot, bool made) {
+  Slot& entry = g_slots[slot];
+  const int saved = errno;
+  // The handler may have given up waiting already; the name must not outlive the process.
+  const bool interrupted = made && g_stopping.load() != 0;
+  if (interrupted) ::unlinkat(entry.directory, entry.name, 0);
+  entry.state.store(made && !interrupted ? kArmed : kClaimed);
+  ::pthread_sigmask(SIG_SETMASK, &entry.savedMask, nullptr);
+  errno = interrupted ? EINTR : saved;
+  return !interrupted;
 }
 
 void DisarmTemporarySlot(int slot) { g_slots[slot].state.store(kClaimed, std::memory_order_release); }
@@ -80,9 +153,8 @@ void InstallInterruptCleanup() {
   struct sigaction cleanup;
   std::memset(&cleanup, 0, sizeof cleanup);
   cleanup.sa_handler = RemoveTemporaryNames;
-  sigemptyset(&cleanup.sa_mask);
   // A second signal during the cleanup waits until it is done.
-  for (const int signal : kSignals) sigaddset(&cleanup.sa_mask, signal);
+  cleanup.sa_mask = InterruptionSignals();
   for (const int signal : kSignals) {
     struct sigaction current;
     if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;

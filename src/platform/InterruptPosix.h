@@ -1,13 +1,20 @@
 #pragma once
-// The table the interruption handler reads: each write that may have a named temporary file holds
-// one slot for its lifetime and arms it while the name exists on disk. The handler removes the
-// names of armed slots. Used only inside the POSIX platform code.
+// The table the interruption handler reads: a write that needs a named temporary file holds one
+// slot until it is done, and the slot is armed while the name exists on disk. The handler first
+// stops every thread from making new names, then removes the names of armed slots. Used only
+// inside the POSIX platform code.
 
 // Takes a free slot; -1 with errno EMFILE when all are taken.
 int ClaimTemporarySlot();
-// Records `name` in the directory opened as `directory`. Arm before the name is created, so an
-// interruption right after the creation still finds it. False when the name does not fit.
-bool ArmTemporarySlot(int slot, int directory, const char* name);
+// Brackets the one system call that makes the name `name` in the directory opened as
+// `directory` (an exclusive create, or a link). Nothing in between may allocate or lock: an
+// interruption on another thread waits for the end. False when the run is being interrupted
+// (EINTR) or the name does not fit (ENAMETOOLONG); then nothing may be made, and there is
+// nothing to end.
+bool BeginTemporaryName(int slot, int directory, const char* name);
+// `made`: whether the call made the name, which arms the slot. False with EINTR when the run
+// was interrupted meanwhile; a made name is then removed again. Otherwise errno is kept.
+bool EndTemporaryName(int slot, bool made);
 // The name is gone (removed or renamed); the handler must not touch it any more.
 void DisarmTemporarySlot(int slot);
 // Gives the slot back; disarms it too.

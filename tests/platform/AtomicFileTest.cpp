@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -255,6 +258,57 @@ TEST_F(AtomicFileTest, InterruptionRemovesNamedTemporaryFiles) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
       EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"old.lsp"});
       EXPECT_EQ(ReadFile(m_dir / "old.lsp"), "old");
+    }
+  }
+}
+
+// -J allows 256 workers, and the main thread writes too: each may hold a named temporary file.
+TEST_F(AtomicFileTest, EveryWorkerMayHoldANamedTemporaryFileAtOnce) {
+  COutputDirectory directory(m_dir.Path());
+  std::vector<CAtomicFile> files(257);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ASSERT_TRUE(files[i].Open(directory, "f" + std::to_string(i) + ".lsp", Policy(false)))
+        << i << ": " << SystemErrorText(files[i].Error());
+  }
+  for (CAtomicFile& file : files) EXPECT_TRUE(file.Write("x", 1) && file.Commit());
+  EXPECT_EQ(DirectoryEntries(m_dir.Path()).size(), files.size());
+}
+
+// Ends the child by `signal`, sent to the process, while threads keep making and removing named
+// temporary files; the signal may land on any of them.
+[[noreturn]] void InterruptedBusyWriters(const std::string& directory, int signal) {
+  for (const int each : {SIGINT, SIGTERM, SIGHUP}) std::signal(each, SIG_DFL);
+  InstallInterruptCleanup();
+  COutputDirectory shared(directory);
+  std::atomic<int> made{0};
+  for (int t = 0; t < 8; ++t) {
+    std::thread([&shared, &made, t] {
+      const std::string name = "f" + std::to_string(t) + ".lsp";
+      for (;;) {
+        CAtomicFile file;
+        if (file.Open(shared, name, Policy(false))) made.fetch_add(1);
+      }
+    }).detach();
+  }
+  while (made.load() < 500) std::this_thread::yield();
+  ::kill(::getpid(), signal);
+  // Only if the signal does not end the process, which the parent reports.
+  for (int i = 0; i < 100; ++i) ::usleep(100 * 1000);
+  ::_exit(4);
+}
+
+TEST_F(AtomicFileTest, InterruptionStopsThreadsFromMakingNewNames) {
+  for (int round = 0; round < 4; ++round) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::to_string(signal) + ", round " + std::to_string(round));
+      const pid_t child = ::fork();
+      if (child == 0) InterruptedBusyWriters(m_dir.Path(), signal);
+      int status = 0;
+      ASSERT_TRUE(WaitForChild(child, status));
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+      const std::vector<std::string> left = DirectoryEntries(m_dir.Path());
+      EXPECT_EQ(left, std::vector<std::string>());
+      for (const std::string& name : left) ::unlink((m_dir / name).c_str());
     }
   }
 }
