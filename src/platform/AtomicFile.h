@@ -5,9 +5,11 @@
 // destination stays as it was.
 //
 // Where the file system allows it the temporary file has no name at all until the commit, so a
-// process killed by any means leaves nothing behind. Elsewhere it is a hidden file named
-// ".lspencrypt-<process id>-<number>.tmp", which InstallInterruptCleanup() removes when the run is
-// interrupted.
+// new file that a killed process was writing leaves nothing behind. A file that replaces another
+// takes a hidden name ".lspencrypt-<process id>-<slot>-<attempt>.tmp" for the two calls of the
+// commit (the link, then the rename over the destination); where the file system has no unnamed
+// files it has that name from the start. InstallInterruptCleanup() removes such names when the
+// run is interrupted.
 
 #include <array>
 #include <cstddef>
