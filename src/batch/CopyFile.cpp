@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-CopyOutcome CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output) {
+CopyOutcome CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output, const SourceHead* head) {
   char buffer[32 * 1024];
-  CSourceChunks source(input, &opened);
+  CSourceChunks source(input, &opened, head);
   for (;;) {
     std::size_t got = 0;
     if (!source.Next(buffer, sizeof buffer, got)) return CopyOutcome{errno, false};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchOptions.h"
+#include "coder/SourceChunks.h"
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
@@ -16,8 +17,10 @@ struct CopyOutcome {
   bool sourceChanged = false;
 };
 
-// Copies the rest of `input`, opened as `opened`, into `output` and commits it.
-CopyOutcome CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output);
+// Copies `input`, opened as `opened`, into `output` and commits it; `head`, when given, holds
+// the bytes before the file's position.
+CopyOutcome CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output,
+                         const SourceHead* head = nullptr);
 
 // Copies the file byte for byte and reports the outcome as one line. The destination is
 // replaced only by a complete copy of one version of the source, and only when the rules allow

@@ -17,6 +17,19 @@ int OpenSource(const wxString& path, SourceFile& source) {
   return source.file != nullptr ? 0 : errno;
 }
 
+int ReadSourceHead(SourceFile& source) {
+  if (source.headRead) return 0;
+  // The file's own size, when it tells one, so that a small file is read to its end at once.
+  const std::size_t want = source.status.size > 0 && static_cast<std::uint64_t>(source.status.size) < source.head.size()
+                               ? static_cast<std::size_t>(source.status.size)
+                               : source.head.size();
+  errno = 0;
+  source.headSize = std::fread(source.head.data(), 1, want, source.file.get());
+  if (std::ferror(source.file.get())) return errno != 0 ? errno : EIO;
+  source.headRead = true;
+  return 0;
+}
+
 Destination LookAtDestination(std::shared_ptr<COutputDirectory> directory, const std::string& name,
                               const wxString& path) {
   Destination destination;

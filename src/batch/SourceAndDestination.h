@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,7 +17,15 @@ struct SourceFile {
   wxString path;
   FileStatus status;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
+  // The first bytes, once ReadSourceHead has read them: enough to tell what the file is, and
+  // the whole of a small file, which is then read in one call.
+  std::array<std::uint8_t, 4096> head;
+  std::size_t headSize = 0;
+  bool headRead = false;
 };
+
+// Reads the head of an opened source (see SourceFile). 0 or the error.
+int ReadSourceHead(SourceFile& source);
 
 // Opens the entry `name` of `directory` the way every source is opened (see OpenSourceFile);
 // `looked` is the caller's look at it a moment ago, if any. 0 or the error.

@@ -60,7 +60,9 @@ WriteResult Encrypt(const RunContext& run, SourceFile& source, const Destination
                     const OutputPolicy& policy) {
   CCoder coder(run.settings, run.draws, run.cycle);
   WriteResult result;
-  if (coder.EncryptFile(source.file.get(), *destination.directory, destination.name, policy, &source.status)) {
+  const SourceHead head{source.head.data(), source.headSize};
+  if (coder.EncryptFile(source.file.get(), *destination.directory, destination.name, policy, &source.status,
+                        source.headRead ? &head : nullptr)) {
     if (run.outputs != nullptr) run.outputs->Add(coder.Written());
     return result;
   }
@@ -74,7 +76,9 @@ WriteResult Copy(const RunContext& run, SourceFile& source, const Destination& d
   CAtomicFile output;
   WriteResult result;
   result.created = output.Open(*destination.directory, destination.name, policy);
-  const CopyOutcome outcome = result.created ? CopyContents(source.file.get(), source.status, output)
+  const SourceHead head{source.head.data(), source.headSize};
+  const CopyOutcome outcome = result.created ? CopyContents(source.file.get(), source.status, output,
+                                                            source.headRead ? &head : nullptr)
                                              : CopyOutcome{output.Error(), false};
   source.file.reset();
   result.error = outcome.error;
@@ -92,9 +96,12 @@ void WriteOutput(const RunContext& run, Logger& logger, SourceFile& source, cons
     return;
   }
   FileFormat::Kind kind = FileFormat::Kind::kPlain;
-  if (encrypt && !CCoder::Classify(source.file.get(), kind)) {
-    logger.Report(Messages::kCouldNotEncrypt, source.path, SystemReason(errno));
-    return;
+  if (encrypt) {
+    if (const int error = ReadSourceHead(source)) {
+      logger.Report(Messages::kCouldNotEncrypt, source.path, SystemReason(error));
+      return;
+    }
+    kind = FileFormat::KindOf(source.head.data(), source.headSize);
   }
   // Shipped as it is, no loader could read it.
   if (kind == FileFormat::Kind::kInvalidHeader) {

@@ -88,17 +88,18 @@ bool CCoder::EncryptFile(std::FILE* input, const char* outputPath, const OutputP
                          const FileStatus* opened) {
   if (input == nullptr || outputPath == nullptr) return Fail(EINVAL);
   CAtomicFile output;
-  return Encrypt(input, output, output.Open(outputPath, policy), opened);
+  return Encrypt(input, output, output.Open(outputPath, policy), opened, nullptr);
 }
 
 bool CCoder::EncryptFile(std::FILE* input, COutputDirectory& directory, const std::string& name,
-                         const OutputPolicy& policy, const FileStatus* opened) {
+                         const OutputPolicy& policy, const FileStatus* opened, const SourceHead* head) {
   if (input == nullptr) return Fail(EINVAL);
   CAtomicFile output;
-  return Encrypt(input, output, output.Open(directory, name, policy), opened);
+  return Encrypt(input, output, output.Open(directory, name, policy), opened, head);
 }
 
-bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, const FileStatus* opened) {
+bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, const FileStatus* opened,
+                     const SourceHead* head) {
   m_failure.clear();
   m_error = 0;
   m_sourceChanged = false;
@@ -113,7 +114,7 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
 
   std::uint8_t chunk[kChunkSize];
   bool first = true;
-  CSourceChunks source(m_input, opened);
+  CSourceChunks source(m_input, opened, head);
   for (;;) {
     std::size_t got = 0;
     // A read error is a failure, never the end of the source.

@@ -2,6 +2,7 @@
 
 #include "coder/FileFormat.h"
 #include "coder/LoaderSettings.h"
+#include "coder/SourceChunks.h"
 #include "crypto/EncryptInterface.h"
 #include "crypto/GostCycle.h"
 #include "crypto/KeyWords.h"
@@ -43,9 +44,11 @@ class CCoder {
   // fails too: the output would be no version of the file.
   bool EncryptFile(std::FILE* input, const char* outputPath, const OutputPolicy& policy = OutputPolicy(),
                    const FileStatus* opened = nullptr);
-  // The same into the entry `name` of `directory`.
+  // The same into the entry `name` of `directory`. With `head`, the caller has read the
+  // source's first bytes already; the rest follows from the file's position.
   bool EncryptFile(std::FILE* input, COutputDirectory& directory, const std::string& name,
-                   const OutputPolicy& policy = OutputPolicy(), const FileStatus* opened = nullptr);
+                   const OutputPolicy& policy = OutputPolicy(), const FileStatus* opened = nullptr,
+                   const SourceHead* head = nullptr);
   // The file the last successful EncryptFile put in place.
   const FileIdentity& Written() const { return m_written; }
   // Why the last EncryptFile failed: the system's text ("No space left on device") and error
@@ -62,7 +65,7 @@ class CCoder {
   bool WriteKeyBlock(CAtomicFile& output, std::uint16_t keyBlockType, std::int16_t keyIndex);
   void ReleaseKeyBuffer();
   bool Fail(int error);
-  bool Encrypt(std::FILE* input, CAtomicFile& output, bool opened, const FileStatus* status);
+  bool Encrypt(std::FILE* input, CAtomicFile& output, bool opened, const FileStatus* status, const SourceHead* head);
 
   std::unique_ptr<CEncryptInterface> m_cipher;
   std::FILE* m_input = nullptr;

@@ -11,14 +11,34 @@
 // stops at that size: the change check after the reads (IsUnchanged) tells whether the file grew
 // or shrank meanwhile, and a small file then takes one read instead of two. A size of 0, which
 // some system files report whatever they hold, is read to the end.
+// The first bytes of a source, read already (to tell what the source is) and handed on so that
+// they are not read twice. A multiple of the cipher's 8-byte block unless it is the whole file.
+struct SourceHead {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+
 class CSourceChunks {
  public:
-  CSourceChunks(std::FILE* file, const FileStatus* opened)
-      : m_file(file), m_left(opened != nullptr && opened->size > 0 ? opened->size : -1) {}
+  // With `head`, the file's position is just after those bytes, which come first.
+  CSourceChunks(std::FILE* file, const FileStatus* opened, const SourceHead* head = nullptr)
+      : m_file(file), m_left(opened != nullptr && opened->size > 0 ? opened->size : -1) {
+    if (head != nullptr) m_head = *head;
+  }
 
   // Up to `size` bytes into `buffer`; `got` is 0 at the end. False on a read error, with errno.
+  // The head comes as a piece of its own.
   bool Next(void* buffer, std::size_t size, std::size_t& got) {
     got = 0;
+    if (m_head.size > 0) {
+      got = std::min(size, m_head.size);
+      std::copy(m_head.data, m_head.data + got, static_cast<std::uint8_t*>(buffer));
+      m_head.data += got;
+      m_head.size -= got;
+      if (m_left >= 0) m_left -= static_cast<std::int64_t>(got);
+      if (m_left == 0) m_done = true;
+      return true;
+    }
     if (m_done) return true;
     const std::size_t want =
         m_left < 0 ? size : static_cast<std::size_t>(std::min<std::int64_t>(m_left, static_cast<std::int64_t>(size)));
@@ -37,5 +57,6 @@ class CSourceChunks {
  private:
   std::FILE* m_file;
   std::int64_t m_left;
+  SourceHead m_head;
   bool m_done = false;
 };

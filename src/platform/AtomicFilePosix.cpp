@@ -23,7 +23,9 @@ namespace {
 // is held by this file alone, so no other file of the process, on any thread, makes the same
 // name at the same time; `attempt` gets past names left by others.
 std::string TemporaryName(int slot, int attempt) {
-  return ".lspencrypt-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(slot) + "-" +
+  // Asked once: the process id does not change while the tool runs.
+  static const long process = static_cast<long>(::getpid());
+  return ".lspencrypt-" + std::to_string(process) + "-" + std::to_string(slot) + "-" +
          std::to_string(attempt) + ".tmp";
 }
 
