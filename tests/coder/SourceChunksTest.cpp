@@ -9,8 +9,8 @@
 
 namespace {
 
-std::string ReadAll(std::FILE* file, const FileStatus& opened, std::size_t piece) {
-  CSourceChunks chunks(file, &opened);
+std::string ReadAll(std::FILE* file, const FileStatus& opened, std::size_t piece, const SourceHead* head = nullptr) {
+  CSourceChunks chunks(file, &opened, head);
   std::string text;
   std::string buffer(piece, '\0');
   for (;;) {
@@ -32,6 +32,27 @@ TEST(SourceChunks, ReadsTheSizeSeenAtOpeningInPiecesOfAnyLength) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ReadAll(file, opened, piece), contents);
     std::fclose(file);
+  }
+}
+
+// The bytes a caller read first come first, then the rest of the file, each byte once.
+TEST(SourceChunks, AHeadReadBeforeComesFirst) {
+  ScopedTempDir dir;
+  for (const std::size_t size : {0, 61, 4096, 20000}) {
+    for (const std::size_t headSize : {std::size_t{0}, std::size_t{61}, std::size_t{4096}}) {
+      if (headSize > size) continue;
+      SCOPED_TRACE(std::to_string(size) + " bytes, head " + std::to_string(headSize));
+      const std::string contents = BinaryContent(size);
+      WriteFile(dir / "f", contents);
+      FileStatus opened;
+      std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened);
+      ASSERT_NE(file, nullptr);
+      std::string head(headSize, '\0');
+      ASSERT_EQ(std::fread(&head[0], 1, headSize, file), headSize);
+      const SourceHead given{reinterpret_cast<const std::uint8_t*>(head.data()), headSize};
+      EXPECT_EQ(ReadAll(file, opened, 1000, &given), contents);
+      std::fclose(file);
+    }
   }
 }
 
