@@ -26,9 +26,7 @@ LoaderSettings Settings() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char scratch[] = "/tmp/lspencrypt-fuzz-XXXXXX";
-  if (::mkdtemp(scratch) == nullptr) std::abort();
-  g_directory = scratch;
+  g_directory = MakeScratchDirectory();
   return 0;
 }
 
@@ -41,12 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
   std::fclose(file);
 
+  // The header written out byte by byte, as the loader reads it.
+  static const std::uint8_t kHeader[] = {2, 0, 4, 0, 0, 0, 0, 0, 20, 0};
   const bool signature =
       size >= FileFormat::kSignatureSize && std::memcmp(data, FileFormat::kSignature, FileFormat::kSignatureSize) == 0;
-  FUZZ_CHECK(CCoder::IsEncryptedFile(source.c_str()) == signature);
+  const bool validHeader = signature && size >= FileFormat::kBodyOffset &&
+                         std::memcmp(data + FileFormat::kSignatureSize, kHeader, sizeof kHeader) == 0;
+  FUZZ_CHECK(CCoder::IsEncryptedFile(source.c_str()) == validHeader);
   std::FILE* input = std::fopen(source.c_str(), "rb");
   FUZZ_CHECK(input != nullptr);
-  FUZZ_CHECK(CCoder::HasSignature(input) == signature);
+  FileFormat::Kind kind = FileFormat::Kind::kPlain;
+  FUZZ_CHECK(CCoder::Classify(input, kind));
+  FUZZ_CHECK(kind == (validHeader ? FileFormat::Kind::kEncrypted
+                      : signature ? FileFormat::Kind::kInvalidHeader
+                                  : FileFormat::Kind::kPlain));
   // The encryption that follows reads the file from where the test left it.
   FUZZ_CHECK(std::ftell(input) == 0);
 

@@ -2,7 +2,7 @@
 // always has a source and something to encrypt.
 #include "FuzzCheck.h"
 #include "app/CommandLine.h"
-#include "platform/Platform.h"
+#include "platform/Arguments.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,9 +14,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Accepted directory runs create their destination: keep every one of them inside a scratch
   // directory (arguments cannot leave it, see below).
-  char scratch[] = "/tmp/lspencrypt-fuzz-XXXXXX";
-  if (::mkdtemp(scratch) == nullptr) std::abort();
-  const std::string work = std::string(scratch) + "/work";
+  const std::string work = MakeScratchDirectory() + "/work";
   if (::mkdir(work.c_str(), 0700) != 0 || ::chdir(work.c_str()) != 0) std::abort();
   // The tool's own messages are not wanted here; libFuzzer and the sanitizers keep their
   // own handle on standard error.

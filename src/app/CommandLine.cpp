@@ -1,9 +1,12 @@
 #include "app/CommandLine.h"
 
 #include "app/Usage.h"
+#include "batch/ShownPath.h"
 #include "log/ConsoleLine.h"
 #include "log/Messages.h"
-#include "platform/Platform.h"
+#include "platform/Arguments.h"
+#include "platform/DirectoryTree.h"
+#include "platform/NativePath.h"
 
 #include <wx/filefn.h>
 
@@ -161,7 +164,7 @@ int PrepareDestinationDirectory(const BatchOptions& options) {
   }
   if (options.dryRun && representable) return 0;
   // Another run may create it at the same moment, which is as good.
-  if (!representable || !MakeDirectoryTree(native.c_str())) {
+  if (!representable || CreateDirectoryTree(native.c_str()) != 0) {
     PrintError(ArgumentMessages::kCannotMakeDirectory + options.destination.GetFullPath());
     return 1;
   }

@@ -3,11 +3,14 @@
 #include "app/CommandLine.h"
 #include "app/Usage.h"
 #include "batch/RunBatch.h"
+#include "batch/ShownPath.h"
 #include "coder/LoaderSettings.h"
 #include "log/ConsoleLine.h"
 #include "log/ConsoleLogger.h"
+#include "platform/Console.h"
+#include "platform/Environment.h"
+#include "platform/Interrupt.h"
 #include "platform/OpenFileLimit.h"
-#include "platform/Platform.h"
 #include "platform/Secrets.h"
 
 #include <algorithm>
@@ -42,9 +45,8 @@ int StartRun(const BatchOptions& requested, const LoaderSettings& settings, cons
   const BatchOptions options = FitOpenFileLimit(requested);
   CSystemDrawSource draws;
   const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws};
-  ConsoleLogger logger;
-  RunBatch(run, logger);
-  return RunExitStatus(logger.Counts());
+  ConsoleLogger console;
+  return RunExitStatus(RunBatch(run, console));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "app/Run.h"
-#include "platform/Platform.h"
+#include "platform/Arguments.h"
 
 #include <vector>
 

@@ -4,6 +4,8 @@
 #include "batch/SourceAndDestination.h"
 #include "batch/WriteOutput.h"
 #include "coder/SourceChunks.h"
+#include "log/CountingLogger.h"
+#include "platform/SourceFile.h"
 
 #include <cerrno>
 
@@ -12,7 +14,7 @@ CopyOutcome CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile
   CSourceChunks source(input, &opened, head);
   for (;;) {
     std::size_t got = 0;
-    if (!source.Next(buffer, sizeof buffer, got)) return CopyOutcome{errno, false};
+    if (const int error = source.ReadNext(buffer, sizeof buffer, got)) return CopyOutcome{error, false};
     if (got == 0) break;
     if (!output.Write(buffer, got)) return CopyOutcome{output.Error(), false};
   }
@@ -48,7 +50,7 @@ bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger
     logger.Report(Messages::kSameFile, input.path, Messages::kReasonSameFile);
     return false;
   }
-  const long copiedBefore = logger.Counts().copied;
-  WriteChecked(run, logger, input, output, true);
-  return logger.Counts().copied > copiedBefore;
+  CCountingLogger counted(logger);
+  WriteChecked(run, counted, input, output, true);
+  return counted.Counts().copied > 0;
 }

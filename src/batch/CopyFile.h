@@ -1,10 +1,10 @@
 #pragma once
 
-#include "batch/BatchOptions.h"
+#include "batch/OutputRules.h"
 #include "coder/SourceChunks.h"
 #include "log/Logger.h"
 #include "platform/AtomicFile.h"
-#include "platform/Platform.h"
+#include "platform/FileStatus.h"
 
 #include <wx/filename.h>
 

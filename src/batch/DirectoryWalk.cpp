@@ -1,6 +1,8 @@
 #include "batch/DirectoryWalk.h"
 
 #include "batch/FileEntry.h"
+#include "platform/NativePath.h"
+#include "platform/SystemError.h"
 
 #include <wx/filename.h>
 

@@ -3,8 +3,8 @@
 #include "batch/OrderedWork.h"
 #include "batch/RunContext.h"
 #include "platform/Directory.h"
+#include "platform/FileStatus.h"
 #include "platform/OutputDirectory.h"
-#include "platform/Platform.h"
 
 #include <wx/string.h>
 

@@ -1,16 +1,9 @@
 #include "batch/FileEntry.h"
 
 #include "batch/WriteOutput.h"
-#include "coder/Coder.h"
 #include "coder/FileFormat.h"
+#include "platform/SystemError.h"
 
-#include <cstdio>
-
-wxString PathWithSeparator(const wxFileName& directory) {
-  wxString path = directory.GetPath(wxPATH_GET_VOLUME);
-  if (!path.EndsWith(wxFileName::GetPathSeparator())) path += wxFileName::GetPathSeparator();
-  return path;
-}
 
 namespace {
 
@@ -20,17 +13,6 @@ bool IsEarlierOutput(const Destination& destination) {
   std::size_t got = 0;
   return destination.directory->ReadEntryStart(destination.name, start, sizeof start, got) == 0 &&
          FileFormat::StartsWithSignature(start, got);
-}
-
-bool IsEncryptedSource(const CDirectory& directory, const std::string& name) {
-  FileStatus opened;
-  int error = 0;
-  std::FILE* input = directory.OpenFile(name, opened, nullptr, false, error);
-  if (input == nullptr) return false;
-  FileFormat::Kind kind = FileFormat::Kind::kPlain;
-  const bool read = CCoder::Classify(input, kind);
-  std::fclose(input);
-  return read && kind == FileFormat::Kind::kEncrypted;
 }
 
 }  // namespace

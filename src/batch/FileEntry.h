@@ -1,12 +1,11 @@
 #pragma once
 
-#include "batch/BatchOptions.h"
 #include "batch/RunContext.h"
 #include "batch/SourceAndDestination.h"
 #include "log/Logger.h"
 #include "platform/Directory.h"
+#include "platform/FileStatus.h"
 #include "platform/OutputDirectory.h"
-#include "platform/Platform.h"
 
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -25,9 +24,6 @@ struct DirectoryPair {
   wxString sourcePath;
   wxString destinationPath;
 };
-
-// The directory's path with a separator at its end.
-wxString PathWithSeparator(const wxFileName& directory);
 
 // A file of the pair's source directory, as the walk listed it.
 struct ListedFile {

@@ -26,6 +26,9 @@ class COrderedWork::CRecorder final : public Logger {
   void Report(const Message& message, const wxString& path, const wxString& reason) override {
     m_events.push_back({&message, message.error, path, reason});
   }
+  // The printing thread gathers the lines of all the work that is done.
+  void GatherLines() override {}
+  void FlushLines() override {}
 
  private:
   std::vector<Event>& m_events;

@@ -13,7 +13,8 @@
 // Runs the work for each file on worker threads while every line still comes out in the order
 // the walk handed the work out, exactly as one thread would print it. The walk reports through
 // this object as a Logger; those lines wait behind any work handed out before them. Only the
-// thread that hands out work prints, through the run's logger, which therefore counts everything.
+// thread that hands out work prints, and it passes each event on to the run's logger as it was
+// reported (a report as a report), so a logger there that counts sees each event once.
 class COrderedWork final : public Logger {
  public:
   // One worker means no threads at all: the work runs at once, on the caller's thread.
@@ -32,6 +33,9 @@ class COrderedWork final : public Logger {
   void Error(const wxString& message) override;
   void Reason(const wxString& path, const wxString& reason) override;
   void Report(const Message& message, const wxString& path, const wxString& reason) override;
+  // This object decides when lines go out: done work goes out gathered anyway.
+  void GatherLines() override {}
+  void FlushLines() override {}
 
  private:
   // What one piece of work reported, in order; a walk line is a slot that is done at once.

@@ -2,8 +2,11 @@
 
 #include "batch/DirectoryWalk.h"
 #include "batch/FileEntry.h"
+#include "batch/ShownPath.h"
 #include "batch/WriteOutput.h"
-#include "coder/Coder.h"
+#include "log/CountingLogger.h"
+#include "platform/FileStatus.h"
+#include "platform/NativePath.h"
 
 #include <chrono>
 #include <string>
@@ -13,7 +16,7 @@ namespace {
 
 bool IdentityOf(const std::string& native, FileIdentity& identity) {
   FileStatus status;
-  if (!GetFileStatus(native.c_str(), status)) return false;
+  if (LookAtPath(native.c_str(), status) != 0) return false;
   identity = status.identity;
   return true;
 }
@@ -70,13 +73,8 @@ void ProcessSingleFile(const RunContext& run, Logger& logger) {
   std::string native;
   FileStatus looked;
   if (options.update && destination.present && ToNativePath(input.path, native) &&
-      GetFileStatus(native.c_str(), looked) &&
-      IsUpToDate(looked, destination.status, true, [&] {
-        FileStatus opened;
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenSourceFile(native.c_str(), opened), &std::fclose);
-        FileFormat::Kind kind = FileFormat::Kind::kPlain;
-        return file != nullptr && CCoder::Classify(file.get(), kind) && kind == FileFormat::Kind::kEncrypted;
-      })) {
+      LookAtPath(native.c_str(), looked) == 0 &&
+      IsUpToDate(looked, destination.status, true, [&] { return IsEncryptedSource(input.path); })) {
     logger.Report(Messages::kUpToDate, destination.path);
     return;
   }
@@ -95,7 +93,9 @@ int WorkerCount(int requested) {
   return processors > 0 ? static_cast<int>(processors) : 1;
 }
 
-void RunBatch(const RunContext& run, Logger& logger) {
+Tally RunBatch(const RunContext& run, Logger& output) {
+  // Every report of the run, the walk's and the workers', passes here once.
+  CCountingLogger logger(output);
   // The cut-off for the walk, at the file system's precision; the elapsed time comes from a
   // clock that no adjustment of the system time can turn back.
   const FileTime runStart = CurrentFileTime();
@@ -110,4 +110,5 @@ void RunBatch(const RunContext& run, Logger& logger) {
   logger.Info(wxEmptyString);
   logger.Info(Messages::kClosingStart + wxString::Format(wxT("%lld"), static_cast<long long>(elapsed.count())) +
               Messages::kClosingEnd);
+  return logger.Counts();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/FileStatus.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,5 +1,8 @@
 #include "batch/SourceAndDestination.h"
 
+#include "platform/NativePath.h"
+#include "platform/SourceFile.h"
+
 #include <cerrno>
 
 int OpenSource(const CDirectory& directory, const std::string& name, const FileStatus* looked, bool keepAccessTime,
@@ -13,8 +16,9 @@ int OpenSource(const wxString& path, SourceFile& source) {
   source.path = path;
   std::string native;
   if (!ToNativePath(path, native)) return EILSEQ;
-  source.file.reset(OpenSourceFile(native.c_str(), source.status));
-  return source.file != nullptr ? 0 : errno;
+  int error = 0;
+  source.file.reset(OpenSourceFile(native.c_str(), source.status, nullptr, error));
+  return error;
 }
 
 int ReadSourceHead(SourceFile& source) {
@@ -28,6 +32,31 @@ int ReadSourceHead(SourceFile& source) {
   if (std::ferror(source.file.get())) return errno != 0 ? errno : EIO;
   source.headRead = true;
   return 0;
+}
+
+int ClassifySource(SourceFile& source, FileFormat::Kind& kind) {
+  if (const int error = ReadSourceHead(source)) return error;
+  kind = FileFormat::KindOf(source.head.data(), source.headSize);
+  return 0;
+}
+
+namespace {
+
+bool IsEncrypted(SourceFile& source) {
+  FileFormat::Kind kind = FileFormat::Kind::kPlain;
+  return ClassifySource(source, kind) == 0 && kind == FileFormat::Kind::kEncrypted;
+}
+
+}  // namespace
+
+bool IsEncryptedSource(const wxString& path) {
+  SourceFile source;
+  return OpenSource(path, source) == 0 && IsEncrypted(source);
+}
+
+bool IsEncryptedSource(const CDirectory& directory, const std::string& name) {
+  SourceFile source;
+  return OpenSource(directory, name, nullptr, false, source) == 0 && IsEncrypted(source);
 }
 
 Destination LookAtDestination(std::shared_ptr<COutputDirectory> directory, const std::string& name,
@@ -62,5 +91,6 @@ bool IsSourceItself(const Destination& destination, const FileStatus& source) {
   // A link is replaced, not written through; but one that leads to the source is a mistake.
   FileStatus target;
   std::string native;
-  return ToNativePath(destination.path, native) && GetFileStatus(native.c_str(), target) && IsSameFile(source, target);
+  return ToNativePath(destination.path, native) && LookAtPath(native.c_str(), target) == 0 &&
+         IsSameFile(source, target);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "coder/FileFormat.h"
 #include "platform/Directory.h"
+#include "platform/FileStatus.h"
 #include "platform/OutputDirectory.h"
-#include "platform/Platform.h"
 
 #include <wx/string.h>
 
@@ -26,6 +27,13 @@ struct SourceFile {
 
 // Reads the head of an opened source (see SourceFile). 0 or the error.
 int ReadSourceHead(SourceFile& source);
+// What an opened source is, by its head (read if it was not): a source to encrypt, an encrypted
+// file, or one that only starts like one. 0 or the error of reading it.
+int ClassifySource(SourceFile& source, FileFormat::Kind& kind);
+// True when the source at `path` can be read and is an encrypted file.
+bool IsEncryptedSource(const wxString& path);
+// The same for the entry `name` of `directory`.
+bool IsEncryptedSource(const CDirectory& directory, const std::string& name);
 
 // Opens the entry `name` of `directory` the way every source is opened (see OpenSourceFile);
 // `looked` is the caller's look at it a moment ago, if any. 0 or the error.

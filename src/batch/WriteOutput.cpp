@@ -2,9 +2,13 @@
 
 #include "batch/CopyFile.h"
 #include "batch/FileEntry.h"
+#include "batch/OutputRules.h"
 #include "coder/Coder.h"
 #include "coder/FileFormat.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileStatus.h"
+#include "platform/NativePath.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 
@@ -32,8 +36,8 @@ OutputPolicy PolicyFor(const OutputRules& rules, const SourceFile& source, const
 bool WrittenByThisRun(const RunContext& run, const Destination& destination) {
   std::string native;
   FileStatus now;
-  return run.outputs != nullptr && ToNativePath(destination.path, native) && GetFileStatus(native.c_str(), now) &&
-         run.outputs->Contains(now.identity);
+  return run.outputs != nullptr && ToNativePath(destination.path, native) &&
+         LookAtPath(native.c_str(), now) == 0 && run.outputs->Contains(now.identity);
 }
 
 void ReportFailure(const RunContext& run, Logger& logger, bool copy, const SourceFile& source,
@@ -97,11 +101,10 @@ void WriteOutput(const RunContext& run, Logger& logger, SourceFile& source, cons
   }
   FileFormat::Kind kind = FileFormat::Kind::kPlain;
   if (encrypt) {
-    if (const int error = ReadSourceHead(source)) {
+    if (const int error = ClassifySource(source, kind)) {
       logger.Report(Messages::kCouldNotEncrypt, source.path, SystemReason(error));
       return;
     }
-    kind = FileFormat::KindOf(source.head.data(), source.headSize);
   }
   // Shipped as it is, no loader could read it.
   if (kind == FileFormat::Kind::kInvalidHeader) {

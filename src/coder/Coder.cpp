@@ -6,8 +6,9 @@
 #include "crypto/EncryptRu.h"
 #include "crypto/KeyWords.h"
 #include "platform/AtomicFile.h"
-#include "platform/Platform.h"
 #include "platform/Secrets.h"
+#include "platform/SourceFile.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -47,18 +48,13 @@ void CCoder::ReleaseKeyBuffer() {
 
 bool CCoder::IsEncryptedFile(const char* path) {
   FileStatus opened;
-  std::FILE* file = OpenSourceFile(path, opened);
+  int error = 0;
+  std::FILE* file = OpenSourceFile(path, opened, nullptr, error);
   if (file == nullptr) return false;
-  const bool encrypted = HasSignature(file);
+  FileFormat::Kind kind = FileFormat::Kind::kPlain;
+  const bool encrypted = Classify(file, kind) && kind == FileFormat::Kind::kEncrypted;
   std::fclose(file);
   return encrypted;
-}
-
-bool CCoder::HasSignature(std::FILE* input) {
-  char head[FileFormat::kSignatureSize];
-  std::size_t got = 0;
-  return ReadFileStart(input, head, sizeof head, got) && got == sizeof head &&
-         std::memcmp(head, FileFormat::kSignature, sizeof head) == 0;
 }
 
 bool CCoder::Classify(std::FILE* input, FileFormat::Kind& kind) {
@@ -118,7 +114,7 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
   for (;;) {
     std::size_t got = 0;
     // A read error is a failure, never the end of the source.
-    if (!source.Next(chunk, sizeof chunk, got)) return Fail(errno);
+    if (const int error = source.ReadNext(chunk, sizeof chunk, got)) return Fail(error);
     if (got == 0) break;
     m_cipher->EncryptBuffer(chunk, got, first);
     first = false;
@@ -153,7 +149,7 @@ bool CCoder::WriteKeyBlock(CAtomicFile& output, std::uint16_t /*keyBlockType*/, 
 
   std::vector<std::uint8_t> generated(keySize);
   if (!m_cipher->GenerateKey(generated.data())) return false;
-  const std::size_t half = static_cast<std::size_t>(keySize * 0.5);
+  const std::size_t half = keySize / 2;
   // The per-file half replaces the second half of the built-in key; only it is stored.
   std::memcpy(m_keyBuffer.get() + half, generated.data(), half);
   m_cipher->SetKey(m_keyBuffer.get());

@@ -7,7 +7,7 @@
 #include "crypto/GostCycle.h"
 #include "crypto/KeyWords.h"
 #include "platform/AtomicFile.h"
-#include "platform/Platform.h"
+#include "platform/FileStatus.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,10 +28,9 @@ class CCoder {
   CCoder& operator=(const CCoder&) = delete;
   virtual ~CCoder();
 
-  // True when the file can be opened and its first 31 bytes are the signature.
+  // True when the file can be opened and is an encrypted file: the signature, then a header
+  // this format writes (see FileFormat::KindOf).
   static bool IsEncryptedFile(const char* path);
-  // The same test on an open stream, which stays where it stood.
-  static bool HasSignature(std::FILE* input);
   // What the start of an open stream says it is (see FileFormat::Kind); the stream stays where
   // it stood. False when it cannot be read.
   static bool Classify(std::FILE* input, FileFormat::Kind& kind);

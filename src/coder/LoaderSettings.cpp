@@ -1,7 +1,9 @@
 #include "coder/LoaderSettings.h"
 
-#include "platform/Platform.h"
+#include "platform/Environment.h"
 #include "platform/Secrets.h"
+#include "platform/SmallFile.h"
+#include "platform/SystemError.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -101,8 +103,8 @@ bool ReadKeyFile(const char* path, LoaderSettings& settings, std::string& error,
   }
   std::string content;
   bool othersMayRead = false;
-  if (!ReadSmallFile(path, kKeyFileLimit, content, othersMayRead)) {
-    error = name + ": cannot read " + path + ": " + SystemErrorText(errno) + ".";
+  if (const int readError = LoadSmallFile(path, kKeyFileLimit, content, othersMayRead)) {
+    error = name + ": cannot read " + path + ": " + SystemErrorText(readError) + ".";
     return false;
   }
   if (content.size() > kKeyFileLimit) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/FileStatus.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,9 +26,9 @@ class CSourceChunks {
     if (head != nullptr) m_head = *head;
   }
 
-  // Up to `size` bytes into `buffer`; `got` is 0 at the end. False on a read error, with errno.
-  // The head comes as a piece of its own.
-  bool Next(void* buffer, std::size_t size, std::size_t& got) {
+  // Up to `size` bytes into `buffer`; `got` is 0 at the end. 0, or the error of a read. The head
+  // comes as a piece of its own.
+  int ReadNext(void* buffer, std::size_t size, std::size_t& got) {
     got = 0;
     if (m_head.size > 0) {
       got = std::min(size, m_head.size);
@@ -37,21 +37,18 @@ class CSourceChunks {
       m_head.size -= got;
       if (m_left >= 0) m_left -= static_cast<std::int64_t>(got);
       if (m_left == 0) m_done = true;
-      return true;
+      return 0;
     }
-    if (m_done) return true;
+    if (m_done) return 0;
     const std::size_t want =
         m_left < 0 ? size : static_cast<std::size_t>(std::min<std::int64_t>(m_left, static_cast<std::int64_t>(size)));
     errno = 0;
     got = want == 0 ? 0 : std::fread(buffer, 1, want, m_file);
-    if (std::ferror(m_file)) {
-      if (errno == 0) errno = EIO;
-      return false;
-    }
+    if (std::ferror(m_file)) return errno != 0 ? errno : EIO;
     if (m_left >= 0) m_left -= static_cast<std::int64_t>(got);
     // Unbuffered reads of a regular file come short only at its end.
     m_done = got < want || m_left == 0 || std::feof(m_file);
-    return true;
+    return 0;
   }
 
  private:

@@ -11,7 +11,9 @@ class CEncryptInterface {
   virtual int GetAlgorithm() = 0;
   virtual int GetMode() = 0;
   virtual int GetKeySize() = 0;
+  // A new cipher has no key of its own: SetKey comes before the first block.
   virtual bool SetKey(const std::uint8_t* keyBlock) = 0;
+  // Fills a key block from the cipher's draw source; the cipher's own key stays as it is.
   virtual bool GenerateKey(std::uint8_t* keyBlock) = 0;
   // `first` is true for the first block of a stream only.
   virtual void EncryptBlock(std::uint8_t* block, bool first) = 0;

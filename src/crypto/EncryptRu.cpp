@@ -9,11 +9,7 @@ CEncryptRu::CEncryptRu(const SubstitutionTables& tables, CDrawSource& draws)
     : CEncryptRu(std::make_shared<const CGostCycle>(tables), draws) {}
 
 CEncryptRu::CEncryptRu(std::shared_ptr<const CGostCycle> cycle, CDrawSource& draws)
-    : m_cycle(std::move(cycle)), m_draws(draws) {
-  // Keyed with random material until SetKey replaces it.
-  GenerateKeyWords(8, m_key.data(), true, m_draws);
-  GenerateKeyWords(2, m_sync.data(), false, m_draws);
-}
+    : m_cycle(std::move(cycle)), m_draws(draws) {}
 
 CEncryptRu::~CEncryptRu() {
   WipeMemory(m_key.data(), sizeof m_key);

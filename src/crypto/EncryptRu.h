@@ -22,7 +22,9 @@ class CEncryptRu final : public CEncryptInterface {
  public:
   static constexpr int kKeyBlockSize = 40;
 
-  // The cycle's lookup tables may be shared by every cipher of a run; they are only read.
+  // The cycle's lookup tables may be shared by every cipher of a run; they are only read. The
+  // cipher starts with an all-zero key: every file sets its own before use, so drawing one here
+  // would only take draws from a source every worker shares. `draws` serves GenerateKey.
   CEncryptRu(std::shared_ptr<const CGostCycle> cycle, CDrawSource& draws);
   CEncryptRu(const SubstitutionTables& tables, CDrawSource& draws);
   // The key and the counter do not outlive the object.

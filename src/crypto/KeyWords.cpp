@@ -1,6 +1,6 @@
 #include "crypto/KeyWords.h"
 
-#include "platform/Platform.h"
+#include "platform/Random.h"
 #include "platform/Secrets.h"
 
 #include <bitset>

@@ -1,6 +1,6 @@
 #include "log/ConsoleLine.h"
 
-#include "platform/Platform.h"
+#include "platform/Console.h"
 
 
 namespace {

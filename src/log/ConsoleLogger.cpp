@@ -20,6 +20,10 @@ void ConsoleLogger::Reason(const wxString& path, const wxString& reason) {
   WriteConsoleLine(stderr, "", kProgramPrefix + path + wxT(": ") + reason);
 }
 
+void ConsoleLogger::Report(const Message& message, const wxString& path, const wxString& reason) {
+  ReportAsLines(*this, message, path, reason);
+}
+
 void ConsoleLogger::GatherLines() { ++m_gathering; }
 
 void ConsoleLogger::FlushLines() {

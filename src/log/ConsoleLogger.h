@@ -7,11 +7,13 @@
 // Writes every event as one line on standard output, and the reasons for failures on standard
 // error.
 struct ConsoleLogger final : Logger {
+  using Logger::Report;
   void Info(const wxString& message) override;
   void Error(const wxString& message) override;
   // Writes the gathered lines first, so that the reason follows its event also where both
   // streams go to one place.
   void Reason(const wxString& path, const wxString& reason) override;
+  void Report(const Message& message, const wxString& path, const wxString& reason) override;
   void GatherLines() override;
   void FlushLines() override;
 

@@ -4,7 +4,9 @@
 
 #include <wx/string.h>
 
-// Every event of a run is reported as one line through this sink.
+// Every event of a run is reported as one line through this sink. It holds nothing and does
+// nothing by itself: printing, recording, counting and holding lines back for their turn are
+// each a sink of their own, and one that passes events on must pass on every call.
 struct Logger {
   virtual void Info(const wxString& message) = 0;
   // The line is shown with the "[!] " prefix.
@@ -12,22 +14,21 @@ struct Logger {
   // Why the failure just reported happened, kept apart from the event lines (standard error on
   // the console): "lspencrypt: <path>: <reason>".
   virtual void Reason(const wxString& path, const wxString& reason) = 0;
-
-  // Prints the message's line for `path` (unless the message is one that is only counted) and
-  // counts its outcome; a reason, when given, follows on its own line.
-  virtual void Report(const Message& message, const wxString& path, const wxString& reason);
+  // An event about `path`, with what it counts as; a reason, when given, says why it failed. A
+  // sink that prints it prints it as ReportAsLines does.
+  virtual void Report(const Message& message, const wxString& path, const wxString& reason) = 0;
   void Report(const Message& message, const wxString& path) { Report(message, path, wxString()); }
-  const Tally& Counts() const { return m_tally; }
 
   // The lines between these two calls may wait and go out together at FlushLines, which saves a
   // write for each line of a run that prints thousands. Calls may nest.
-  virtual void GatherLines() {}
-  virtual void FlushLines() {}
+  virtual void GatherLines() = 0;
+  virtual void FlushLines() = 0;
 
  protected:
   // Loggers are never destroyed through this interface.
   ~Logger() = default;
-
- private:
-  Tally m_tally;
 };
+
+// A report as lines on `lines`: the message's text and the path, through Error when the message
+// is an error and not at all when it is only counted; then the reason, when given.
+void ReportAsLines(Logger& lines, const Message& message, const wxString& path, const wxString& reason);

@@ -1,6 +1,6 @@
 #include "log/Messages.h"
 
-#include "platform/Platform.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 
@@ -32,6 +32,4 @@ int RunExitStatus(const Tally& tally) { return tally.failed > 0 ? kExitRunIncomp
 
 wxString SystemReason(int error) { return wxString::FromUTF8(SystemErrorText(error != 0 ? error : EIO).c_str()); }
 
-wxString SourceOpenReason(int error) {
-  return error == EINVAL || error == FileError::kNotRegular ? wxString(Messages::kReasonNotRegular) : SystemReason(error);
-}
+wxString SourceOpenReason(int error) { return SystemReason(error); }

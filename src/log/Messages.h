@@ -64,7 +64,7 @@ constexpr Message kAlreadyWalked{wxT("Directory was already processed and will n
                                  Outcome::kFailed};
 constexpr Message kPathTooLong{wxT("Path too long for the system: "), true, Outcome::kFailed};
 // Followed by kTooDeepEnd after the path.
-constexpr Message kTooDeep{wxT("Directories deeper than "), false, Outcome::kFailed};
+constexpr Message kTooDeep{wxT("Directories deeper than "), true, Outcome::kFailed};
 constexpr wxChar kTooDeepEnd[] = wxT(" are not processed!");
 
 // The run's last lines: "Summary: N encrypted, N copied, N skipped, N failed.", an empty line,
@@ -107,8 +107,8 @@ constexpr wxChar kInvalidPath[] = wxT("Invalid path: ");
 
 // The system's reason for an errno value, as text for a reason line; 0 reads as an I/O error.
 wxString SystemReason(int error);
-// Why a source could not be opened: the opener refuses what is no regular file with EINVAL
-// (or FileError::kNotRegular).
+// Why a source could not be opened; what is no regular file reads as such
+// (FileError::kNotRegular).
 wxString SourceOpenReason(int error);
 
 // What a run did, counted from the lines it printed.

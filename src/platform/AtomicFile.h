@@ -18,8 +18,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/FileStatus.h"
 #include "platform/OutputDirectory.h"
-#include "platform/Platform.h"
 
 struct OutputPolicy {
   // False: Commit never replaces a file (or link) that exists by then and fails with EEXIST; Open
@@ -83,10 +83,11 @@ class CAtomicFile {
   bool Flush();
   bool WriteThrough(const char* data, std::size_t size);
   bool Fail(int error);
+  // Each of these gives 0 or the error; CreateUnnamed only says whether it made the file.
   bool CreateUnnamed(std::uint32_t mode);
-  bool CreateNamed(std::uint32_t mode);
-  bool NameUnnamed();
-  bool NameTemporary();
+  int CreateNamed(std::uint32_t mode);
+  int NameUnnamed();
+  int NameTemporary();
 
   int m_fd = -1;
   int m_directory = -1;  // the destination's directory, where every name is made

@@ -1,6 +1,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileStatusPosix.h"
 #include "platform/InterruptPosix.h"
+#include "platform/NativePath.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,21 +44,21 @@ bool DescriptorPathReachable(int fd) {
   return true;
 }
 
-// Gives the unnamed file `fd` a name; fails with EEXIST when the name is taken.
-bool LinkUnnamed(int fd, int directory, const char* name) {
-  return ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), directory, name, AT_SYMLINK_FOLLOW) == 0;
+// Gives the unnamed file `fd` a name: 0, or the error; EEXIST when the name is taken.
+int LinkUnnamed(int fd, int directory, const char* name) {
+  return ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), directory, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-bool RenameWithoutReplacing(int directory, const char* from, const char* to) {
+int RenameWithoutReplacing(int directory, const char* from, const char* to) {
 #ifdef SYS_renameat2
   // Called through syscall: older C libraries have no wrapper.
-  if (::syscall(SYS_renameat2, directory, from, directory, to, RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::syscall(SYS_renameat2, directory, from, directory, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
 #endif
   // A file system (or kernel) without the flag: a hard link never replaces either.
-  if (::linkat(directory, from, directory, to, 0) != 0) return false;
+  if (::linkat(directory, from, directory, to, 0) != 0) return errno;
   ::unlinkat(directory, from, 0);
-  return true;
+  return 0;
 }
 
 // Neither changes while the process runs; asking once saves a system call per file.
@@ -72,17 +74,13 @@ struct stat StatOf(const FileStatus& status) {
   return info;
 }
 
-// Whether this process may write the file `target` that `name` leads to, as access(2) tells,
-// without asking the system in the usual cases.
-bool MayWrite(int directory, const char* name, const struct stat& target) {
+// 0 when this process may write the file `target` that `name` leads to, as access(2) tells,
+// without asking the system in the usual cases; otherwise why not.
+int WriteRefusal(int directory, const char* name, const struct stat& target) {
   const uid_t user = g_effectiveUser;
-  if (user == 0) return true;
-  if (target.st_uid == user) {
-    if ((target.st_mode & S_IWUSR) != 0) return true;
-    errno = EACCES;
-    return false;
-  }
-  return ::faccessat(directory, name, W_OK, AT_EACCESS) == 0;
+  if (user == 0) return 0;
+  if (target.st_uid == user) return (target.st_mode & S_IWUSR) != 0 ? 0 : EACCES;
+  return ::faccessat(directory, name, W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 // What Open refuses about the entry `entry` found at the destination: what plain opening for
@@ -94,56 +92,30 @@ int CheckPresent(int directory, const char* name, const struct stat& entry, bool
   if (reached && S_ISDIR(target.st_mode)) return EISDIR;
   // A device, FIFO or socket is never replaced.
   if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return FileError::kNotRegular;
-  if (reached && !MayWrite(directory, name, target)) return errno;
+  if (reached) {
+    if (const int error = WriteRefusal(directory, name, target)) return error;
+  }
   return replace ? 0 : EEXIST;
 }
 
-// The owner first: changing it may clear permission bits that were set before.
-bool KeepOwnerAndPermissions(int fd, const struct stat& replaced) {
+// The owner first: changing it may clear permission bits that were set before. 0 or the error.
+int KeepOwnerAndPermissions(int fd, const struct stat& replaced) {
   if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
     // Only a privileged process may give a file away (EPERM), and an owner outside this user
     // namespace cannot be set at all (EINVAL): then keep at least the group, if the process is in it.
-    if (errno != EPERM && errno != EINVAL) return false;
-    if (::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM && errno != EINVAL) return false;
+    if (errno != EPERM && errno != EINVAL) return errno;
+    if (::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM && errno != EINVAL) return errno;
   }
-  return ::fchmod(fd, replaced.st_mode & 0777) == 0;
+  return ::fchmod(fd, replaced.st_mode & 0777) == 0 ? 0 : errno;
 }
 
 }  // namespace
-
-CAtomicFile::~CAtomicFile() { Discard(); }
-
-bool CAtomicFile::Fail(int error) {
-  Discard();
-  if (m_error == 0) m_error = error;
-  m_failed = true;
-  errno = m_error;
-  return false;
-}
 
 int CAtomicFile::CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
   if (const int error = directory.Make(true)) return error;
   if (name.empty()) return EISDIR;
   if (policy.existing == nullptr) return 0;
   return CheckPresent(directory.Descriptor(), name.c_str(), StatOf(*policy.existing), policy.replaceExisting);
-}
-
-bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
-  std::string directory;
-  std::string name;
-  SplitNativePath(destination, directory, name);
-  if (name.empty()) {
-    Begin(policy);
-    return Fail(EISDIR);
-  }
-  auto own = std::make_unique<COutputDirectory>(directory, false);
-  if (const int error = own->Make()) {
-    Begin(policy);
-    return Fail(error);
-  }
-  const bool opened = Open(*own, name, policy);
-  m_ownDirectory = std::move(own);
-  return opened;
 }
 
 bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
@@ -174,7 +146,8 @@ bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, con
   const std::uint32_t mode = !m_keepOwner                 ? (policy.sourcePermissions & 0777)
                              : entry.st_uid == g_effectiveUser ? (entry.st_mode & 0777)
                                                            : 0600;
-  if (!(policy.allowUnnamed && CreateUnnamed(mode)) && !CreateNamed(mode)) return Fail(errno);
+  if (policy.allowUnnamed && CreateUnnamed(mode)) return true;
+  if (const int error = CreateNamed(mode)) return Fail(error);
   return true;
 }
 
@@ -198,26 +171,30 @@ bool CAtomicFile::CreateUnnamed(std::uint32_t mode) {
 #endif
 }
 
-bool CAtomicFile::CreateNamed(std::uint32_t mode) {
-  if (m_slot < 0 && (m_slot = ClaimTemporarySlot()) < 0) return false;
+int CAtomicFile::CreateNamed(std::uint32_t mode) {
+  if (m_slot < 0) {
+    if (const int error = ClaimTemporarySlot(m_slot)) return error;
+  }
+  int error = EEXIST;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName(m_slot, attempt);
-    if (!BeginTemporaryName(m_slot, m_directory, name.c_str())) return false;
+    if ((error = BeginTemporaryName(m_slot, m_directory, name.c_str())) != 0) return error;
     // O_EXCL: a name that is taken (a leftover, a planted link) fails and the next is tried.
     const int fd = ::openat(m_directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (!EndTemporaryName(m_slot, fd >= 0)) {
-      ::close(fd);
-      return false;
+    const int created = fd >= 0 ? 0 : errno;
+    if ((error = EndTemporaryName(m_slot, fd >= 0)) != 0) {
+      if (fd >= 0) ::close(fd);
+      return error;
     }
     if (fd >= 0) {
       m_fd = fd;
       m_temporary = name;
       m_unnamed = false;
-      return true;
+      return 0;
     }
-    if (errno != EEXIST) return false;
+    if ((error = created) != EEXIST) return error;
   }
-  return false;
+  return error;
 }
 
 bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
@@ -250,40 +227,41 @@ bool CAtomicFile::Commit() {
   if (m_keepOwner) {
     const struct stat replaced = StatOf(m_replacedStatus);
     if (written.st_uid != replaced.st_uid || written.st_gid != replaced.st_gid) {
-      if (!KeepOwnerAndPermissions(m_fd, replaced)) return Fail(errno);
+      if (const int error = KeepOwnerAndPermissions(m_fd, replaced)) return Fail(error);
     } else if ((written.st_mode & 0777) != (replaced.st_mode & 0777)) {
       if (::fchmod(m_fd, replaced.st_mode & 0777) != 0) return Fail(errno);
     }
   }
   m_written.device = static_cast<std::uint64_t>(written.st_dev);
   m_written.inode = static_cast<std::uint64_t>(written.st_ino);
-  if (!(m_unnamed ? NameUnnamed() : NameTemporary())) return Fail(errno);
+  if (const int error = m_unnamed ? NameUnnamed() : NameTemporary()) return Fail(error);
   m_temporary.clear();
   Discard();
   return true;
 }
 
-bool CAtomicFile::NameTemporary() {
+int CAtomicFile::NameTemporary() {
   const int fd = m_fd;
   m_fd = -1;
-  if (::close(fd) != 0) return false;
+  if (::close(fd) != 0) return errno;
   // Only what was there when Open looked is replaced; anything that appeared since is left alone.
-  const bool named = m_replace && m_present
-                         ? ::renameat(m_directory, m_temporary.c_str(), m_directory, m_name.c_str()) == 0
-                         : RenameWithoutReplacing(m_directory, m_temporary.c_str(), m_name.c_str());
-  if (named) DisarmTemporarySlot(m_slot);
-  return named;
+  const int error =
+      m_replace && m_present
+          ? (::renameat(m_directory, m_temporary.c_str(), m_directory, m_name.c_str()) == 0 ? 0 : errno)
+          : RenameWithoutReplacing(m_directory, m_temporary.c_str(), m_name.c_str());
+  if (error == 0) DisarmTemporarySlot(m_slot);
+  return error;
 }
 
-bool CAtomicFile::NameUnnamed() {
+int CAtomicFile::NameUnnamed() {
   // Straight to the destination when nothing was there; a name that is taken by now fails with
   // EEXIST. A destination that is replaced gets a temporary name first, renamed over it in one
   // step.
   if (!(m_replace && m_present)) {
-    if (!LinkUnnamed(m_fd, m_directory, m_name.c_str())) return false;
+    if (const int error = LinkUnnamed(m_fd, m_directory, m_name.c_str())) return error;
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) == 0) return true;
+    if (::close(fd) == 0) return 0;
     // Too late for this file, which now has the destination's name: remove it, unless another
     // process has put its own file there meanwhile.
     const int error = errno;
@@ -292,25 +270,28 @@ bool CAtomicFile::NameUnnamed() {
         static_cast<std::uint64_t>(now.st_dev) == m_written.device &&
         static_cast<std::uint64_t>(now.st_ino) == m_written.inode)
       ::unlinkat(m_directory, m_name.c_str(), 0);
-    errno = error;
-    return false;
+    return error;
   }
-  if (m_slot < 0 && (m_slot = ClaimTemporarySlot()) < 0) return false;
+  if (m_slot < 0) {
+    if (const int error = ClaimTemporarySlot(m_slot)) return error;
+  }
   // Built before the name is made: nothing between BeginTemporaryName and EndTemporaryName may
   // allocate.
   const std::string unnamed = DescriptorPath(m_fd);
+  int error = EEXIST;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName(m_slot, attempt);
-    if (!BeginTemporaryName(m_slot, m_directory, name.c_str())) return false;
+    if ((error = BeginTemporaryName(m_slot, m_directory, name.c_str())) != 0) return error;
     const bool linked = ::linkat(AT_FDCWD, unnamed.c_str(), m_directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    if (!EndTemporaryName(m_slot, linked)) return false;
+    const int linkError = linked ? 0 : errno;
+    if ((error = EndTemporaryName(m_slot, linked)) != 0) return error;
     if (linked) {
       m_temporary = name;
       return NameTemporary();
     }
-    if (errno != EEXIST) return false;
+    if ((error = linkError) != EEXIST) return error;
   }
-  return false;
+  return error;
 }
 
 void CAtomicFile::Discard() {

@@ -1,6 +1,10 @@
-// The Windows side of AtomicFile.h, and the interruption cleanup that goes with it.
+// The Windows side of AtomicFile.h. A temporary file always has a name here; the interruption
+// cleanup finds it among the pending files (see InterruptWindows.h).
 #include "platform/AtomicFile.h"
-#include "platform/Platform.h"
+#include "platform/FileStatusWindows.h"
+#include "platform/InterruptWindows.h"
+#include "platform/NativePath.h"
+#include "platform/SystemError.h"
 #include "platform/WindowsSupport.h"
 
 #include <windows.h>
@@ -10,60 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <vector>
 
 namespace {
-
-// The temporary files of unfinished writes. The console control handler runs on a thread of
-// its own while the run goes on: it deletes them under the lock and keeps the lock until the
-// process ends, so no new temporary file appears and no file is moved into place after it.
-class CPendingFiles {
- public:
-  CPendingFiles() { ::InitializeCriticalSection(&m_lock); }
-  CPendingFiles(const CPendingFiles&) = delete;
-  CPendingFiles& operator=(const CPendingFiles&) = delete;
-
-  void Add(const std::wstring& path) {
-    ::EnterCriticalSection(&m_lock);
-    m_paths.push_back(path);
-    ::LeaveCriticalSection(&m_lock);
-  }
-
-  // Moves the file into place (or deletes it when `move` is false or the move fails) and
-  // forgets it, in one step as the handler sees it. The Win32 error of a failed move, else 0.
-  DWORD Finish(const std::wstring& path, const std::wstring& destination, bool move, DWORD moveFlags) {
-    ::EnterCriticalSection(&m_lock);
-    DWORD error = 0;
-    if (move && !::MoveFileExW(path.c_str(), destination.c_str(), moveFlags)) error = ::GetLastError();
-    if (!move || error != 0) ::DeleteFileW(path.c_str());
-    m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
-    ::LeaveCriticalSection(&m_lock);
-    return error;
-  }
-
-  void DeleteAllAndHold() {
-    ::EnterCriticalSection(&m_lock);
-    // Opened with FILE_SHARE_DELETE: the name goes now, the data when the last handle closes.
-    for (const std::wstring& path : m_paths) ::DeleteFileW(path.c_str());
-    m_paths.clear();
-  }
-
- private:
-  CRITICAL_SECTION m_lock;
-  std::vector<std::wstring> m_paths;
-};
-
-// Never destroyed: the handler may still use it while the process exits.
-CPendingFiles& PendingFiles() {
-  static CPendingFiles* const files = new CPendingFiles;
-  return *files;
-}
-
-BOOL WINAPI OnConsoleControl(DWORD /*event*/) {
-  PendingFiles().DeleteAllAndHold();
-  // Not handled: the default handler ends the process as the event would have.
-  return FALSE;
-}
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
@@ -72,7 +24,7 @@ HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 // replaced, if replacing is allowed at all.
 int CheckPresent(const std::string& destination, const FileStatus& entry, bool replace) {
   FileStatus target = entry;
-  const bool reached = !entry.isLink || GetFileStatus(destination.c_str(), target);
+  const bool reached = !entry.isLink || LookAtPath(destination.c_str(), target) == 0;
   if (reached && target.isDirectory) return EISDIR;
   // A device is never replaced.
   if (!entry.isRegular && !entry.isLink) return FileError::kNotRegular;
@@ -83,40 +35,11 @@ int CheckPresent(const std::string& destination, const FileStatus& entry, bool r
 
 }  // namespace
 
-void InstallInterruptCleanup() {
-  PendingFiles();
-  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-}
-
-CAtomicFile::~CAtomicFile() { Discard(); }
-
-bool CAtomicFile::Fail(int error) {
-  Discard();
-  if (m_error == 0) m_error = error;
-  m_failed = true;
-  errno = m_error;
-  return false;
-}
-
 int CAtomicFile::CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
   if (const int error = directory.Make(true)) return error;
   if (name.empty()) return EISDIR;
   if (policy.existing == nullptr) return 0;
   return CheckPresent(directory.Path() + name, *policy.existing, policy.replaceExisting);
-}
-
-bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
-  std::string directory;
-  std::string name;
-  SplitNativePath(destination, directory, name);
-  auto own = std::make_unique<COutputDirectory>(directory, false);
-  if (const int error = own->Make()) {
-    Begin(policy);
-    return Fail(error);
-  }
-  const bool opened = Open(*own, name, policy);
-  m_ownDirectory = std::move(own);
-  return opened;
 }
 
 bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
@@ -147,7 +70,7 @@ bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, con
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = prefix + std::to_string(attempt) + ".tmp";
     std::wstring wideName;
-    if (!Win32Path(temporary.c_str(), wideName)) return Fail(errno);
+    if (const int error = ToWin32Path(temporary.c_str(), wideName)) return Fail(error);
     // Hidden, so a directory walk that runs meanwhile leaves it out. CREATE_NEW fails on a name
     // that is taken, a planted link included, and the next number is tried. Shared for deleting,
     // so that the interruption handler can remove it while it is open.
@@ -211,14 +134,14 @@ bool CAtomicFile::Commit() {
     return Fail(ErrnoFromWin32(::GetLastError()));
   // The file keeps its identity when it takes the destination's name.
   FileStatus written;
-  if (!StatusOfHandle(handle, written)) return Fail(ErrnoFromWin32(::GetLastError()));
+  if (!StatusOfHandle(handle, written)) return Fail(ErrnoFromLastError());
   const int fd = m_fd;
   m_fd = -1;
   if (::_close(fd) != 0) return Fail(errno);
   std::wstring wideTemporary;
   std::wstring wideDestination;
-  if (!Win32Path(m_temporary.c_str(), wideTemporary) || !Win32Path(m_destination.c_str(), wideDestination))
-    return Fail(errno);
+  if (const int error = ToWin32Path(m_temporary.c_str(), wideTemporary)) return Fail(error);
+  if (const int error = ToWin32Path(m_destination.c_str(), wideDestination)) return Fail(error);
   // Only what was there when Open looked is replaced; anything that appeared since is left alone.
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (m_replace && m_present ? MOVEFILE_REPLACE_EXISTING : 0);
   const DWORD error = PendingFiles().Finish(wideTemporary, wideDestination, true, flags);
@@ -236,7 +159,8 @@ void CAtomicFile::Discard() {
   }
   if (!m_temporary.empty()) {
     std::wstring wideTemporary;
-    if (Win32Path(m_temporary.c_str(), wideTemporary)) PendingFiles().Finish(wideTemporary, std::wstring(), false, 0);
+    if (ToWin32Path(m_temporary.c_str(), wideTemporary) == 0)
+      PendingFiles().Finish(wideTemporary, std::wstring(), false, 0);
     m_temporary.clear();
   }
   m_ownDirectory.reset();

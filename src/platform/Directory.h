@@ -4,11 +4,19 @@
 // while the run goes on cannot send a name somewhere else. Windows has no such calls: there it
 // is the directory's path, and links are refused where they are looked at.
 
-#include "platform/Platform.h"
+#include "platform/FileStatus.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// How a directory listing saw an entry; kUnknown when it cannot tell without a closer look (a
+// symbolic link, or a file system that does not say).
+enum class EntryType { kUnknown, kFile, kDirectory, kOther };
+struct ListedEntry {
+  std::string nativeName;
+  EntryType type = EntryType::kUnknown;
+};
 
 class CDirectory {
  public:
@@ -24,8 +32,9 @@ class CDirectory {
   // Opens the subdirectory `name`. Without `followLinks` a link there fails with
   // FileError::kLink and is not followed, also when it was swapped in a moment ago.
   int OpenChild(const std::string& name, bool followLinks, CDirectory& child) const;
-  // Every entry but "." and "..", hidden ones (see ListDirectory) left out, in byte order of the
-  // names, so that every machine and file system gives the same order.
+  // Every entry but "." and "..", hidden ones (names starting with "." on POSIX; the hidden or
+  // system attribute on Windows) left out, in byte order of the names, so that every machine
+  // and file system gives the same order.
   int List(std::vector<ListedEntry>& entries) const;
   // Looks at an entry, a link itself or what it points to. `status.isLink` tells a link only
   // when links are not followed.

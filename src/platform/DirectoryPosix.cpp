@@ -1,6 +1,9 @@
 #include "platform/Directory.h"
 
 #include "platform/FileStatusPosix.h"
+#include "platform/NativePath.h"
+#include "platform/SourceFilePosix.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,21 +12,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CDirectory::CDirectory(CDirectory&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
-  other.m_fd = -1;
-}
+namespace {
 
-CDirectory& CDirectory::operator=(CDirectory&& other) noexcept {
-  if (this != &other) {
-    Close();
-    m_fd = other.m_fd;
-    m_path = std::move(other.m_path);
-    other.m_fd = -1;
+EntryType EntryTypeOf(unsigned char direntType) {
+  switch (direntType) {
+    case DT_REG:
+      return EntryType::kFile;
+    case DT_DIR:
+      return EntryType::kDirectory;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+      return EntryType::kOther;
+    default:
+      return EntryType::kUnknown;
   }
-  return *this;
 }
 
-CDirectory::~CDirectory() { Close(); }
+}  // namespace
 
 void CDirectory::Close() {
   if (m_fd >= 0) ::close(m_fd);
@@ -34,8 +41,7 @@ bool CDirectory::IsOpen() const { return m_fd >= 0; }
 
 int CDirectory::Open(const std::string& path) {
   Close();
-  m_path = path;
-  if (m_path.empty() || m_path.back() != '/') m_path += '/';
+  m_path = NativeWithSeparator(path);
   m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return m_fd >= 0 ? 0 : errno;
 }
@@ -96,7 +102,5 @@ int CDirectory::Look(const std::string& name, bool followLinks, FileStatus& stat
 
 std::FILE* CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
                                 bool keepAccessTime, int& error) const {
-  std::FILE* file = OpenSourceFileAt(m_fd, name.c_str(), opened, looked, keepAccessTime);
-  error = file != nullptr ? 0 : errno;
-  return file;
+  return OpenSourceFileAt(m_fd, name.c_str(), opened, looked, keepAccessTime, error);
 }

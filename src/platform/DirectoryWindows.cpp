@@ -1,35 +1,61 @@
 // The Windows side of Directory.h. Without calls relative to an open directory every entry is
 // reached through the directory's path; a link below the root is refused where it is looked at.
 #include "platform/Directory.h"
+#include "platform/FileStatusWindows.h"
+#include "platform/NativePath.h"
+#include "platform/SourceFile.h"
 #include "platform/WindowsSupport.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cwchar>
 
 namespace {
 
 // m_fd only tells whether the directory is open: there is no descriptor to hold.
 constexpr int kOpen = 0;
 
-}  // namespace
-
-CDirectory::CDirectory(CDirectory&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
-  other.m_fd = -1;
-}
-
-CDirectory& CDirectory::operator=(CDirectory&& other) noexcept {
-  if (this != &other) {
-    Close();
-    m_fd = other.m_fd;
-    m_path = std::move(other.m_path);
-    other.m_fd = -1;
+// The entries of the directory `path` in the file system's order, without "." and "..", and
+// without hidden entries (the hidden or system attribute). 0 or the error.
+int ListDirectory(const std::string& path, std::vector<ListedEntry>& entries) {
+  entries.clear();
+  std::wstring widePattern;
+  if (const int error = ToWin32Path((NativeWithSeparator(path) + '*').c_str(), widePattern)) return error;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileExW(widePattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                           nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // The root of an empty drive has not even "." and "..".
+    std::wstring directory;
+    if (error == ERROR_FILE_NOT_FOUND && ToWin32Path(path.c_str(), directory) == 0 && IsDirectoryPath(directory))
+      return 0;
+    return ErrnoFromWin32(error);
   }
-  return *this;
+  do {
+    const wchar_t* name = found.cFileName;
+    if (std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0) continue;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
+    ListedEntry listed;
+    listed.nativeName = NativeFromWide(name, std::wcslen(name));
+    // A reparse point (symbolic link, junction) is judged by its target, in a closer look.
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      listed.type = EntryType::kUnknown;
+    } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      listed.type = EntryType::kDirectory;
+    } else {
+      listed.type = EntryType::kFile;
+    }
+    entries.push_back(std::move(listed));
+  } while (::FindNextFileW(search, &found));
+  const DWORD error = ::GetLastError();
+  ::FindClose(search);
+  return error == ERROR_NO_MORE_FILES ? 0 : ErrnoFromWin32(error);
 }
 
-CDirectory::~CDirectory() { Close(); }
+}  // namespace
 
 void CDirectory::Close() { m_fd = -1; }
 
@@ -37,7 +63,7 @@ bool CDirectory::IsOpen() const { return m_fd == kOpen; }
 
 int CDirectory::Open(const std::string& path) {
   Close();
-  m_path = WithSeparator(path);
+  m_path = NativeWithSeparator(path);
   // The user named it: a link is followed.
   if (const int error = LookAtDirectory(m_path)) return error;
   m_fd = kOpen;
@@ -54,7 +80,7 @@ int CDirectory::OpenChild(const std::string& name, bool followLinks, CDirectory&
 }
 
 int CDirectory::List(std::vector<ListedEntry>& entries) const {
-  if (!ListDirectory(m_path.c_str(), entries)) return errno;
+  if (const int error = ListDirectory(m_path, entries)) return error;
   // std::string compares its bytes as unsigned values: the order of the UTF-8 names.
   std::sort(entries.begin(), entries.end(),
             [](const ListedEntry& a, const ListedEntry& b) { return a.nativeName < b.nativeName; });
@@ -63,9 +89,9 @@ int CDirectory::List(std::vector<ListedEntry>& entries) const {
 
 int CDirectory::Look(const std::string& name, bool followLinks, FileStatus& status) const {
   const std::string path = m_path + name;
-  if (followLinks) return GetFileStatus(path.c_str(), status) ? 0 : errno;
+  if (followLinks) return LookAtPath(path.c_str(), status);
   std::wstring widePath;
-  if (!Win32Path(path.c_str(), widePath)) return errno;
+  if (const int error = ToWin32Path(path.c_str(), widePath)) return error;
   int error = 0;
   const HANDLE handle = OpenEntry(widePath, FILE_READ_ATTRIBUTES, status, error);
   if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
@@ -76,7 +102,5 @@ std::FILE* CDirectory::OpenFile(const std::string& name, FileStatus& opened, con
                                 bool /*keepAccessTime*/, int& error) const {
   // Keeping the access time would take a handle that may write the file's attributes, which a
   // source opened for reading should not need: the system's own rule for access times stands.
-  std::FILE* file = OpenSourceFile((m_path + name).c_str(), opened, looked);
-  error = file != nullptr ? 0 : errno;
-  return file;
+  return OpenSourceFile((m_path + name).c_str(), opened, looked, error);
 }

@@ -1,5 +1,5 @@
+#include "platform/Interrupt.h"
 #include "platform/InterruptPosix.h"
-#include "platform/Platform.h"
 
 #include <atomic>
 #include <cerrno>
@@ -103,46 +103,42 @@ void RemoveTemporaryNames(int signal) {
 
 }  // namespace
 
-int ClaimTemporarySlot() {
+int ClaimTemporarySlot(int& slot) {
   for (int i = 0; i < kSlotCount; ++i) {
     int expected = kFree;
-    if (g_slots[i].state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel)) return i;
+    if (g_slots[i].state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel)) {
+      slot = i;
+      return 0;
+    }
   }
-  errno = EMFILE;
-  return -1;
+  return EMFILE;
 }
 
-bool BeginTemporaryName(int slot, int directory, const char* name) {
+int BeginTemporaryName(int slot, int directory, const char* name) {
   Slot& entry = g_slots[slot];
   const std::size_t length = std::strlen(name);
-  if (length >= kNameSize) {
-    errno = ENAMETOOLONG;
-    return false;
-  }
+  if (length >= kNameSize) return ENAMETOOLONG;
   const sigset_t signals = InterruptionSignals();
   ::pthread_sigmask(SIG_BLOCK, &signals, &entry.savedMask);
   entry.state.store(kMaking);
   if (g_stopping.load() != 0) {
     entry.state.store(kClaimed);
     ::pthread_sigmask(SIG_SETMASK, &entry.savedMask, nullptr);
-    errno = EINTR;
-    return false;
+    return EINTR;
   }
   entry.directory = directory;
   std::memcpy(entry.name, name, length + 1);
-  return true;
+  return 0;
 }
 
-bool EndTemporaryName(int slot, bool made) {
+int EndTemporaryName(int slot, bool made) {
   Slot& entry = g_slots[slot];
-  const int saved = errno;
   // The handler may have given up waiting already; the name must not outlive the process.
   const bool interrupted = made && g_stopping.load() != 0;
   if (interrupted) ::unlinkat(entry.directory, entry.name, 0);
   entry.state.store(made && !interrupted ? kArmed : kClaimed);
   ::pthread_sigmask(SIG_SETMASK, &entry.savedMask, nullptr);
-  errno = interrupted ? EINTR : saved;
-  return !interrupted;
+  return interrupted ? EINTR : 0;
 }
 
 void DisarmTemporarySlot(int slot) { g_slots[slot].state.store(kClaimed, std::memory_order_release); }

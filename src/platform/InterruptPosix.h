@@ -4,17 +4,17 @@
 // stops every thread from making new names, then removes the names of armed slots. Used only
 // inside the POSIX platform code.
 
-// Takes a free slot; -1 with errno EMFILE when all are taken.
-int ClaimTemporarySlot();
+// Takes a free slot into `slot`: 0, or EMFILE when all are taken.
+int ClaimTemporarySlot(int& slot);
 // Brackets the one system call that makes the name `name` in the directory opened as
 // `directory` (an exclusive create, or a link). Nothing in between may allocate or lock: an
-// interruption on another thread waits for the end. False when the run is being interrupted
-// (EINTR) or the name does not fit (ENAMETOOLONG); then nothing may be made, and there is
+// interruption on another thread waits for the end. 0, or EINTR when the run is being
+// interrupted, ENAMETOOLONG when the name does not fit; then nothing may be made, and there is
 // nothing to end.
-bool BeginTemporaryName(int slot, int directory, const char* name);
-// `made`: whether the call made the name, which arms the slot. False with EINTR when the run
-// was interrupted meanwhile; a made name is then removed again. Otherwise errno is kept.
-bool EndTemporaryName(int slot, bool made);
+int BeginTemporaryName(int slot, int directory, const char* name);
+// `made`: whether the call made the name, which arms the slot. 0, or EINTR when the run was
+// interrupted meanwhile; a made name is then removed again. Take the call's own error before.
+int EndTemporaryName(int slot, bool made);
 // The name is gone (removed or renamed); the handler must not touch it any more.
 void DisarmTemporarySlot(int slot);
 // Gives the slot back; disarms it too.

@@ -6,7 +6,9 @@
 // POSIX; on Windows a reparse point there is refused). Shared by every output into the
 // directory, on any thread, and by its subdirectories, which keep it alive.
 
-#include "platform/Platform.h"
+#include "platform/FileStatus.h"
+
+#include <cstddef>
 
 #include <memory>
 #include <mutex>
@@ -51,6 +53,15 @@ class COutputDirectory {
   int Descriptor() const { return m_descriptor; }
   int LookLocked();
   int MakeLocked(bool pretend);
+  // What each system does for the state machine above (OutputDirectoryPosix.cpp,
+  // OutputDirectoryWindows.cpp): look at the root (links followed) or at a level below it
+  // (links refused), tell whether a file may be made in an existing directory, and make the
+  // root or a level once its parent is made. Called with the lock held.
+  int LookAtRoot();
+  int LookAtLevel();
+  int CheckWritable();
+  int MakeRoot();
+  int MakeLevel();
 
   std::shared_ptr<COutputDirectory> m_parent;
   std::string m_name;  // within the parent; empty for the root

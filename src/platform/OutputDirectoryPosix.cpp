@@ -1,6 +1,9 @@
 #include "platform/OutputDirectory.h"
 
+#include "platform/DirectoryTree.h"
 #include "platform/FileStatusPosix.h"
+#include "platform/NativePath.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,11 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string WithSeparator(std::string path) {
-  if (path.empty() || path.back() != '/') path += '/';
-  return path;
-}
 
 // Opens a level below the root. O_PATH: writing into it needs no read right on it.
 int OpenBelow(int parent, const std::string& name, int& fd) {
@@ -28,75 +26,37 @@ int OpenBelow(int parent, const std::string& name, int& fd) {
 
 }  // namespace
 
-COutputDirectory::COutputDirectory(std::string path, bool makeMissing)
-    : m_path(WithSeparator(std::move(path))), m_makeMissing(makeMissing) {}
-
-COutputDirectory::COutputDirectory(std::shared_ptr<COutputDirectory> parent, std::string name)
-    : m_parent(std::move(parent)), m_name(std::move(name)), m_path(m_parent->Path() + m_name + '/') {}
-
 COutputDirectory::~COutputDirectory() {
   if (m_descriptor >= 0) ::close(m_descriptor);
 }
 
-int COutputDirectory::Look(bool& exists) {
-  const std::lock_guard<std::mutex> hold(m_mutex);
-  const int error = LookLocked();
-  exists = m_existed;
-  return error;
+int COutputDirectory::LookAtRoot() {
+  m_descriptor = ::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return m_descriptor >= 0 ? 0 : errno;
 }
 
-int COutputDirectory::LookLocked() {
-  if (m_looked) return m_lookError;
-  m_looked = true;
-  int error = 0;
-  if (m_parent == nullptr) {
-    // The user named it: a link here is followed.
-    m_descriptor = ::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (m_descriptor < 0) error = errno;
-  } else {
-    bool parentExists = false;
-    error = m_parent->Look(parentExists);
-    // Below a level that was not there, nothing can be there that this run did not make.
-    if (error == 0 && !parentExists) error = ENOENT;
-    if (error == 0) error = OpenBelow(m_parent->m_descriptor, m_name, m_descriptor);
-  }
-  m_existed = error == 0;
-  m_lookError = error == ENOENT ? 0 : error;
-  return m_lookError;
+int COutputDirectory::LookAtLevel() { return OpenBelow(m_parent->m_descriptor, m_name, m_descriptor); }
+
+int COutputDirectory::CheckWritable() {
+  // The checks that creating a file in it makes: search and write rights.
+  const int parent = m_parent != nullptr ? m_parent->m_descriptor : AT_FDCWD;
+  const char* name = m_parent != nullptr ? m_name.c_str() : m_path.c_str();
+  return ::faccessat(parent, name, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-int COutputDirectory::Make(bool pretend) {
-  const std::lock_guard<std::mutex> hold(m_mutex);
-  return MakeLocked(pretend);
+int COutputDirectory::MakeRoot() {
+  if (m_descriptor >= 0) return 0;
+  if (const int error = CreateDirectoryTree(m_path.c_str())) return error;
+  return LookAtRoot();
 }
 
-int COutputDirectory::MakeLocked(bool pretend) {
-  if (m_made) return 0;
-  if (const int error = LookLocked()) return error;
-  if (pretend) {
-    if (!m_existed) return m_parent != nullptr ? m_parent->Make(true) : m_makeMissing ? 0 : ENOENT;
-    // The checks that creating a file in it makes: search and write rights.
-    const int parent = m_parent != nullptr ? m_parent->m_descriptor : AT_FDCWD;
-    const char* name = m_parent != nullptr ? m_name.c_str() : m_path.c_str();
-    return ::faccessat(parent, name, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
-  }
-  if (m_descriptor < 0) {
-    int error = 0;
-    if (m_parent == nullptr) {
-      if (!m_makeMissing) return ENOENT;
-      if (!MakeDirectoryTree(m_path.c_str())) return errno;
-      m_descriptor = ::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (m_descriptor < 0) return errno;
-    } else {
-      if ((error = m_parent->Make(false)) != 0) return error;
-      // Another run may make it at the same moment, which is as good; a link made there is
-      // refused when it is opened.
-      if (::mkdirat(m_parent->m_descriptor, m_name.c_str(), 0777) != 0 && errno != EEXIST) return errno;
-      if ((error = OpenBelow(m_parent->m_descriptor, m_name, m_descriptor)) != 0) return error;
-    }
-  }
-  m_made = true;
-  return 0;
+int COutputDirectory::MakeLevel() {
+  // Held open since it was looked at: nothing can swap it for a link any more.
+  if (m_descriptor >= 0) return 0;
+  // Another run may make it at the same moment, which is as good; a link made there is refused
+  // when it is opened.
+  if (::mkdirat(m_parent->m_descriptor, m_name.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+  return LookAtLevel();
 }
 
 int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {

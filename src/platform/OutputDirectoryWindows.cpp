@@ -2,6 +2,10 @@
 // the root is checked where it is looked at and again when it is made, and a link there
 // (a symbolic link or a junction) is refused rather than followed.
 #include "platform/OutputDirectory.h"
+#include "platform/DirectoryTree.h"
+#include "platform/FileStatusWindows.h"
+#include "platform/NativePath.h"
+#include "platform/SystemError.h"
 #include "platform/WindowsSupport.h"
 
 #include <windows.h>
@@ -15,7 +19,7 @@ namespace {
 // moment, which is as good; whatever is there afterwards must be a real directory.
 int MakeBelow(const std::string& path) {
   std::wstring level;
-  if (!Win32LevelPath(path.c_str(), level)) return errno;
+  if (const int error = ToWin32LevelPath(path.c_str(), level)) return error;
   if (!::CreateDirectoryW(level.c_str(), nullptr)) {
     const DWORD error = ::GetLastError();
     if (error != ERROR_ALREADY_EXISTS) return ErrnoFromWin32(error);
@@ -25,65 +29,22 @@ int MakeBelow(const std::string& path) {
 
 }  // namespace
 
-COutputDirectory::COutputDirectory(std::string path, bool makeMissing)
-    : m_path(WithSeparator(std::move(path))), m_makeMissing(makeMissing) {}
-
-COutputDirectory::COutputDirectory(std::shared_ptr<COutputDirectory> parent, std::string name)
-    : m_parent(std::move(parent)), m_name(std::move(name)), m_path(m_parent->Path() + m_name + kNativeSeparator) {}
-
 COutputDirectory::~COutputDirectory() = default;
 
-int COutputDirectory::Look(bool& exists) {
-  const std::lock_guard<std::mutex> hold(m_mutex);
-  const int error = LookLocked();
-  exists = m_existed;
-  return error;
+int COutputDirectory::LookAtRoot() { return LookAtDirectory(m_path); }
+
+int COutputDirectory::LookAtLevel() { return LookAtRealDirectory(m_path); }
+
+int COutputDirectory::CheckWritable() {
+  // Rights come from access control lists: creating a file is the one reliable test, and the
+  // probe goes away by itself.
+  return IsWritableDirectory(m_path.c_str()) ? 0 : EACCES;
 }
 
-int COutputDirectory::LookLocked() {
-  if (m_looked) return m_lookError;
-  m_looked = true;
-  int error = 0;
-  if (m_parent == nullptr) {
-    // The user named it: a link here is followed.
-    error = LookAtDirectory(m_path);
-  } else {
-    bool parentExists = false;
-    error = m_parent->Look(parentExists);
-    // Below a level that was not there, nothing can be there that this run did not make.
-    if (error == 0 && !parentExists) error = ENOENT;
-    if (error == 0) error = LookAtRealDirectory(m_path);
-  }
-  m_existed = error == 0;
-  m_lookError = error == ENOENT ? 0 : error;
-  return m_lookError;
-}
+int COutputDirectory::MakeRoot() { return m_existed ? 0 : CreateDirectoryTree(m_path.c_str()); }
 
-int COutputDirectory::Make(bool pretend) {
-  const std::lock_guard<std::mutex> hold(m_mutex);
-  return MakeLocked(pretend);
-}
-
-int COutputDirectory::MakeLocked(bool pretend) {
-  if (m_made) return 0;
-  if (const int error = LookLocked()) return error;
-  if (pretend) {
-    if (!m_existed) return m_parent != nullptr ? m_parent->Make(true) : m_makeMissing ? 0 : ENOENT;
-    // Rights come from access control lists: creating a file is the one reliable test, and the
-    // probe goes away by itself.
-    return IsWritableDirectory(m_path.c_str()) ? 0 : EACCES;
-  }
-  if (m_parent == nullptr) {
-    if (!m_existed && !m_makeMissing) return ENOENT;
-    if (!m_existed && !MakeDirectoryTree(m_path.c_str())) return errno;
-  } else {
-    if (const int error = m_parent->Make(false)) return error;
-    // Also when it was there at the first look: it may have been swapped for a link since.
-    if (const int error = MakeBelow(m_path)) return error;
-  }
-  m_made = true;
-  return 0;
-}
+// Also when it was there at the first look: it may have been swapped for a link since.
+int COutputDirectory::MakeLevel() { return MakeBelow(m_path); }
 
 int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
   {
@@ -92,7 +53,7 @@ int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
     if (!m_existed) return ENOENT;
   }
   std::wstring path;
-  if (!Win32Path((m_path + name).c_str(), path)) return errno;
+  if (const int error = ToWin32Path((m_path + name).c_str(), path)) return error;
   int error = 0;
   const HANDLE handle = OpenEntry(path, FILE_READ_ATTRIBUTES, status, error);
   if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
@@ -107,7 +68,7 @@ int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std:
     if (!m_existed) return ENOENT;
   }
   std::wstring path;
-  if (!Win32Path((m_path + name).c_str(), path)) return errno;
+  if (const int error = ToWin32Path((m_path + name).c_str(), path)) return error;
   FileStatus entry;
   int error = 0;
   const HANDLE looked = OpenEntry(path, FILE_READ_ATTRIBUTES, entry, error);
@@ -118,11 +79,11 @@ int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std:
   // Opened again as a plain file: the data of a file the system keeps elsewhere (a cloud or
   // deduplicated file, a reparse point too) is reached only this way. Another file there now
   // may be one a link swapped in meanwhile leads to, and is not read.
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return ErrnoFromWin32(::GetLastError());
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrnoFromLastError();
   FileStatus opened;
-  if (!StatusOfHandle(handle, opened)) error = ErrnoFromWin32(::GetLastError());
+  if (!StatusOfHandle(handle, opened)) error = ErrnoFromLastError();
   if (error == 0 && !IsSameFile(opened, entry)) error = ELOOP;
   while (error == 0 && got < size) {
     DWORD read = 0;

@@ -8,5 +8,3 @@
 void KeepMemoryPrivate() { ::SetErrorMode(::GetErrorMode() | SEM_NOGPFAULTERRORBOX); }
 
 void WipeMemory(void* data, std::size_t size) { ::SecureZeroMemory(data, size); }
-
-// ScrubEnvironmentVariable lives beside the environment reading in PlatformWindows.cpp.

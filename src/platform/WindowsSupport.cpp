@@ -171,25 +171,19 @@ void AppendNames(std::wstring& result, std::size_t rootLength, const std::wstrin
 
 }  // namespace
 
-bool Win32Path(const char* native, std::wstring& path) {
+int ToWin32Path(const char* native, std::wstring& path) {
   std::wstring given;
-  if (!WideFromNative(native, given)) {
-    errno = EILSEQ;
-    return false;
-  }
+  if (!WideFromNative(native, given)) return EILSEQ;
   std::replace(given.begin(), given.end(), L'/', L'\\');
   if (given.empty() || IsLiteral(given)) {
     path = given;
-    return true;
+    return 0;
   }
   const bool absolute = StartsWith(given, L"\\\\") || (HasDrive(given) && given.size() > 2 && given[2] == L'\\');
   // A relative path goes on from the current directory (of its drive, for "D:name"); a path
   // that starts with one separator, from the root of the current directory.
   const std::wstring base = absolute ? given : HasDrive(given) ? DriveDirectory(given[0]) : CurrentDirectory();
-  if (!IsLiteral(base) && !HasDrive(base) && !StartsWith(base, L"\\\\")) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!IsLiteral(base) && !HasDrive(base) && !StartsWith(base, L"\\\\")) return ENOENT;
   std::size_t names = 0;
   path = LiteralRoot(base, names);
   const std::size_t rootLength = path.size();
@@ -200,14 +194,14 @@ bool Win32Path(const char* native, std::wstring& path) {
   AppendNames(path, rootLength, given, names);
   // A separator at the end is kept: it says that a directory is meant.
   if (path.size() > rootLength && given.back() != L'\\') path.pop_back();
-  return true;
+  return 0;
 }
 
-bool Win32LevelPath(const char* native, std::wstring& path) {
-  if (!Win32Path(native, path)) return false;
+int ToWin32LevelPath(const char* native, std::wstring& path) {
+  if (const int error = ToWin32Path(native, path)) return error;
   const std::size_t root = Win32RootLength(path);
   while (path.size() > root && path.back() == L'\\') path.pop_back();
-  return true;
+  return 0;
 }
 
 std::size_t Win32RootLength(const std::wstring& path) {
@@ -225,40 +219,6 @@ std::size_t Win32RootLength(const std::wstring& path) {
     ++at;
   }
   return at;
-}
-
-std::string WithSeparator(std::string path) {
-  if (path.empty()) return ".\\";
-  if (path.size() == 2 && path[1] == ':') return path + ".\\";
-  if (path.back() != '\\' && path.back() != '/') path += '\\';
-  return path;
-}
-
-bool LookAtLevel(const std::wstring& path, unsigned long& attributes, bool& isLink) {
-  attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FailWithLastError();
-  isLink = false;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
-  // The kind of reparse point is in its tag. Without one (Wine gives none for a Linux symbolic
-  // link) it is taken for a link.
-  WIN32_FIND_DATAW found;
-  const HANDLE search = ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  DWORD tag = 0;
-  if (search != INVALID_HANDLE_VALUE) {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) tag = found.dwReserved0;
-    ::FindClose(search);
-  }
-  isLink = tag == 0 || IsReparseTagNameSurrogate(tag);
-  return true;
-}
-
-int LookAtRealDirectory(const std::string& path) {
-  std::wstring level;
-  unsigned long attributes = 0;
-  bool isLink = false;
-  if (!Win32LevelPath(path.c_str(), level) || !LookAtLevel(level, attributes, isLink)) return errno;
-  if (isLink) return FileError::kLink;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
 }
 
 int ErrnoFromWin32(unsigned long error) {
@@ -310,7 +270,4 @@ int ErrnoFromWin32(unsigned long error) {
   }
 }
 
-bool FailWithLastError() {
-  errno = ErrnoFromWin32(::GetLastError());
-  return false;
-}
+int ErrnoFromLastError() { return ErrnoFromWin32(::GetLastError()); }

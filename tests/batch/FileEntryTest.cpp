@@ -48,7 +48,7 @@ TEST(CheckOverwrite, ReportsAnExistingFileAndNeverReplacesWhatIsNoOutput) {
   ASSERT_EQ(::mkfifo((dir / "fifo.lsp").c_str(), 0666), 0);
   ASSERT_EQ(::symlink("exists.lsp", (dir / "link.lsp").c_str()), 0);
   FileStatus written;
-  ASSERT_TRUE(GetFileStatus((dir / "written.lsp").c_str(), written));
+  ASSERT_EQ(LookAtPath((dir / "written.lsp").c_str(), written), 0);
   const std::string willOverwrite = "[!] File already exists and wil be overwritten: ";
   struct Case {
     std::string name;

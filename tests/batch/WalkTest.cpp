@@ -1,6 +1,7 @@
 #include "batch/DirectoryWalk.h"
 
 #include "coder/LoaderSettings.h"
+#include "log/CountingLogger.h"
 #include "support/Decryptor.h"
 #include "support/Files.h"
 #include "support/RecordingLogger.h"
@@ -35,6 +36,11 @@ struct MeddlingLogger final : Logger {
   }
   void Error(const wxString& message) override { lines.push_back("[!] " + message.utf8_string()); }
   void Reason(const wxString&, const wxString&) override {}
+  void Report(const Message& message, const wxString& path, const wxString& reason) override {
+    ReportAsLines(*this, message, path, reason);
+  }
+  void GatherLines() override {}
+  void FlushLines() override {}
 };
 
 TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
@@ -52,7 +58,8 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
   const LoaderSettings settings = DevelopmentSettings();
   CSystemDrawSource draws;
   const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws};
-  COrderedWork work(logger, 1);
+  CCountingLogger counted(logger);
+  COrderedWork work(counted, 1);
   Walk walk{run, work, CurrentFileTime(), false, FileIdentity(), {}, {}};
   WalkLevel level;
   auto source = std::make_shared<CDirectory>();
@@ -87,7 +94,7 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
     }
   }
   EXPECT_EQ(logger.lines.size(), 40u);
-  EXPECT_EQ(logger.Counts().failed, static_cast<long>(vanished));
+  EXPECT_EQ(counted.Counts().failed, static_cast<long>(vanished));
 }
 
 }  // namespace

@@ -168,39 +168,52 @@ TEST(CoderBuiltinKey, OnlyAlgorithmTwoWithKeyIndexZeroHasAKey) {
   }
 }
 
-TEST(IsEncryptedFile, LooksAtTheFirst31BytesOnly) {
+// An encrypted file is the signature and a header this format writes; anything else that starts
+// with the signature is neither.
+TEST(IsEncryptedFile, NeedsTheSignatureAndAValidHeader) {
   ScopedTempDir dir;
   const std::string signature("Veltrona ENCRYPTED LISP file\r\n\x1a", 31);
-  std::string changedLast = signature;
-  changedLast[30] = 0x1B;
-  std::string zeroInside = signature;
-  zeroInside[8] = '\0';
-  std::string lowerCase = signature;
-  lowerCase[0] = 'v';
+  const std::string valid = EncryptedFileBytes("body");
+  const auto changed = [&](std::size_t at, char to) {
+    std::string bytes = valid;
+    bytes[at] = to;
+    return bytes;
+  };
+  using Kind = FileFormat::Kind;
   struct Case {
     const char* name;
     std::string contents;
-    bool expected;
+    Kind expected;
   } const cases[] = {
-      {"empty", "", false},
-      {"one short", signature.substr(0, 30), false},
-      {"exactly the signature", signature, true},
-      {"signature and more", signature + "anything\0\xff", true},
-      {"last byte differs", changedLast, false},
-      {"zero byte inside", zeroInside, false},
-      {"case differs", lowerCase, false},
-      {"plain LISP", "(defun c:x () (princ))" + std::string(40, ' '), false},
+      {"empty", "", Kind::kPlain},
+      {"one short of the signature", signature.substr(0, 30), Kind::kPlain},
+      {"last signature byte differs", changed(30, 0x1B), Kind::kPlain},
+      {"zero byte inside the signature", changed(8, '\0'), Kind::kPlain},
+      {"case differs", changed(0, 'v'), Kind::kPlain},
+      {"plain LISP", "(defun c:x () (princ))" + std::string(60, ' '), Kind::kPlain},
+      {"exactly the signature", signature, Kind::kInvalidHeader},
+      {"one byte short of a header", valid.substr(0, 60), Kind::kInvalidHeader},
+      {"algorithm 1", changed(31, 1), Kind::kInvalidHeader},
+      {"mode 1", changed(32, 1), Kind::kInvalidHeader},
+      {"key block type 5", changed(33, 5), Kind::kInvalidHeader},
+      {"reserved not 0", changed(36, 1), Kind::kInvalidHeader},
+      {"key index 1", changed(37, 1), Kind::kInvalidHeader},
+      {"key length 16", changed(39, 16), Kind::kInvalidHeader},
+      {"a header and no body", valid.substr(0, 61), Kind::kEncrypted},
+      {"a header and a body", valid, Kind::kEncrypted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(dir / "f", c.contents);
-    EXPECT_EQ(CCoder::IsEncryptedFile((dir / "f").c_str()), c.expected);
+    EXPECT_EQ(CCoder::IsEncryptedFile((dir / "f").c_str()), c.expected == Kind::kEncrypted);
     // On an open file: from its start, wherever it stands, and it stays there for the reads
     // that follow.
     std::FILE* file = std::fopen((dir / "f").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::fseek(file, static_cast<long>(c.contents.size() / 2), SEEK_SET);
-    EXPECT_EQ(CCoder::HasSignature(file), c.expected);
+    Kind kind = Kind::kPlain;
+    EXPECT_TRUE(CCoder::Classify(file, kind));
+    EXPECT_EQ(kind, c.expected);
     EXPECT_EQ(std::ftell(file), static_cast<long>(c.contents.size() / 2));
     std::fclose(file);
   }

@@ -16,10 +16,8 @@
 
 namespace {
 
-// Hands out a case's draws. The cipher reseeds and draws a throwaway key when it is made, then
-// reseeds again and draws the stored key. Starting the script over on every reseed, as a
-// generator seeded again with the same seed would, gives the stored key exactly the case's
-// draws; the throwaway key is replaced before anything is written, so it never reaches the file.
+// Hands out a case's draws, once each and in order: the file's key must be made of exactly
+// these, with no draw taken before or after it.
 class CScriptedDraws final : public CDrawSource {
  public:
   explicit CScriptedDraws(const std::vector<std::uint16_t>& draws) : m_draws(draws) {}
@@ -28,8 +26,7 @@ class CScriptedDraws final : public CDrawSource {
     value = m_draws[m_next++];
     return true;
   }
-  void Reseed() override { m_next = 0; }
-  std::size_t TakenSinceReseed() const { return m_next; }
+  std::size_t Taken() const { return m_next; }
 
  private:
   const std::vector<std::uint16_t>& m_draws;
@@ -74,7 +71,7 @@ TEST(FormatVectors, CoderWritesEveryCaseByteForByte) {
     const bool encrypted = coder.EncryptFile(input, (dir / "out.lsp").c_str());
     std::fclose(input);
     ASSERT_TRUE(encrypted);
-    EXPECT_EQ(draws.TakenSinceReseed(), vector.draws.size());
+    EXPECT_EQ(draws.Taken(), vector.draws.size());
     ExpectSameBytes(ReadFile(dir / "out.lsp"), vector.file);
     ++written;
   }
@@ -89,7 +86,8 @@ TEST(FormatVectors, CipherReproducesEveryBodyFromItsKey) {
     std::uint8_t keyBlock[40];
     std::copy_n(settings.builtinKey.begin(), 20, keyBlock);
     std::copy_n(vector.file.begin() + 41, 20, keyBlock + 20);
-    CSystemDrawSource draws;
+    const std::vector<std::uint16_t> none;
+    CScriptedDraws draws(none);
     CEncryptRu cipher(settings.tables, draws);
     cipher.SetKey(keyBlock);
     std::string body = vector.plain;

@@ -1,4 +1,5 @@
 #include "coder/SourceChunks.h"
+#include "platform/SourceFile.h"
 
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -15,7 +16,7 @@ std::string ReadAll(std::FILE* file, const FileStatus& opened, std::size_t piece
   std::string buffer(piece, '\0');
   for (;;) {
     std::size_t got = 0;
-    EXPECT_TRUE(chunks.Next(&buffer[0], buffer.size(), got));
+    EXPECT_EQ(chunks.ReadNext(&buffer[0], buffer.size(), got), 0);
     if (got == 0) return text;
     text.append(buffer, 0, got);
   }
@@ -28,7 +29,8 @@ TEST(SourceChunks, ReadsTheSizeSeenAtOpeningInPiecesOfAnyLength) {
   for (std::size_t piece : {1, 7, 4096, 20000, 32768}) {
     SCOPED_TRACE(piece);
     FileStatus opened;
-    std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened);
+    int error = 0;
+    std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ReadAll(file, opened, piece), contents);
     std::fclose(file);
@@ -45,7 +47,8 @@ TEST(SourceChunks, AHeadReadBeforeComesFirst) {
       const std::string contents = BinaryContent(size);
       WriteFile(dir / "f", contents);
       FileStatus opened;
-      std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened);
+      int error = 0;
+      std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
       ASSERT_NE(file, nullptr);
       std::string head(headSize, '\0');
       ASSERT_EQ(std::fread(&head[0], 1, headSize, file), headSize);
@@ -61,7 +64,8 @@ TEST(SourceChunks, AFileThatGrewIsCutAtItsOldSizeAndSeenAsChanged) {
   ScopedTempDir dir;
   WriteFile(dir / "f", "(defun a () 1)");
   FileStatus opened;
-  std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened);
+  int error = 0;
+  std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
   ASSERT_NE(file, nullptr);
   WriteFile(dir / "f", "(defun a () 1)(defun b () 2)");
   EXPECT_EQ(ReadAll(file, opened, 4096), "(defun a () 1)");
@@ -72,7 +76,8 @@ TEST(SourceChunks, AFileThatGrewIsCutAtItsOldSizeAndSeenAsChanged) {
 // Files such as those of /proc say they are empty and hold text all the same.
 TEST(SourceChunks, ASizeOfZeroIsReadToTheEnd) {
   FileStatus opened;
-  std::FILE* file = OpenSourceFile("/proc/self/status", opened);
+  int error = 0;
+  std::FILE* file = OpenSourceFile("/proc/self/status", opened, nullptr, error);
   if (file == nullptr) GTEST_SKIP() << "no /proc here";
   ASSERT_EQ(opened.size, 0);
   EXPECT_NE(ReadAll(file, opened, 64).find("Name:"), std::string::npos);

@@ -5,15 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Draws for the cipher's first random key, which these tests replace with SetKey.
+// Only GenerateKey draws; the other tests set their key.
 CDrawSource& Draws() {
   static CSystemDrawSource draws;
   return draws;
 }
+
+// Hands out a fixed run of draws and counts them.
+class CCountedDraws final : public CDrawSource {
+ public:
+  bool Draw(std::uint16_t& value) override {
+    value = static_cast<std::uint16_t>((m_taken++ * 7919u) & 0x7FFFu);
+    return true;
+  }
+  std::size_t Taken() const { return m_taken; }
+
+ private:
+  std::size_t m_taken = 0;
+};
 
 std::vector<std::uint8_t> KeyBlock() {
   std::vector<std::uint8_t> block(40);
@@ -38,6 +52,37 @@ std::vector<std::uint8_t> ByBlocks(std::vector<std::uint8_t> data) {
     std::copy_n(block, length, data.begin() + offset);
   }
   return data;
+}
+
+// Every worker shares one draw source, under its lock: a cipher takes draws for the key it
+// writes to the file and for nothing else.
+TEST(EncryptRu, DrawsOnlyForAGeneratedKey) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<CEncryptRu> (*make)(CDrawSource& draws);
+  };
+  const Case cases[] = {
+      {"from tables", [](CDrawSource& draws) { return std::make_unique<CEncryptRu>(DefaultTables(), draws); }},
+      {"from a shared cycle",
+       [](CDrawSource& draws) {
+         return std::make_unique<CEncryptRu>(std::make_shared<const CGostCycle>(DefaultTables()), draws);
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    CCountedDraws draws;
+    const std::unique_ptr<CEncryptRu> cipher = test.make(draws);
+    EXPECT_EQ(draws.Taken(), 0u);
+    cipher->SetKey(KeyBlock().data());
+    std::vector<std::uint8_t> data = Pattern(100);
+    cipher->EncryptBuffer(data.data(), data.size(), true);
+    EXPECT_EQ(draws.Taken(), 0u);
+    std::uint8_t generated[40];
+    ASSERT_TRUE(cipher->GenerateKey(generated));
+    // Two draws for each of the ten words, and one for each byte whose parity is fixed.
+    EXPECT_GE(draws.Taken(), 20u);
+    EXPECT_LE(draws.Taken(), 60u);
+  }
 }
 
 TEST(EncryptRu, AnswersTheHeaderNumbers) {

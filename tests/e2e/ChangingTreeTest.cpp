@@ -5,7 +5,7 @@
 #include "support/Files.h"
 #include "support/Output.h"
 #include "support/Process.h"
-#include "support/RunTool.h"
+#include "support/RunInDirectory.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,11 +86,9 @@ TEST(ChangingTree, AFileSwappedForAFifoNeverBlocksTheRun) {
     }
   });
   for (int attempt = 0; attempt < 40 && !HasFailure(); ++attempt) {
-    ToolRun run;
-    run.arguments = {"-O", "src", "out"};
-    run.workingDirectory = dir.Path();
-    run.timeoutSeconds = 10;
-    const ToolResult result = RunTool(run);
+    RunSetup setup;
+    setup.timeoutSeconds = 10;
+    const ToolResult result = RunInDirectory(dir.Path(), {"-O", "src", "out"}, setup);
     EXPECT_NE(result.exitCode, -1) << "the run blocked on attempt " << attempt;
   }
   racing = false;

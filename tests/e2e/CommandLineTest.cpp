@@ -1,7 +1,7 @@
 // The command line as a script sees it: exit codes, standard output and standard error.
 #include "support/Files.h"
 #include "support/Output.h"
-#include "support/RunTool.h"
+#include "support/RunInDirectory.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -179,18 +179,15 @@ TEST_F(CommandLineTest, CyrillicAndAbsoluteArgumentsArriveIntact) {
   for (const char* locale : {"C", "C.UTF-8"}) {
     SCOPED_TRACE(locale);
     std::filesystem::remove(m_dir / "Чертежи/проект.des");
-    ToolRun run;
-    run.arguments = {"Чертежи/проект.lsp"};
-    run.workingDirectory = m_dir.Path();
-    run.environment = {{"LC_ALL", locale}, {"LANG", locale}};
-    ToolResult result = RunTool(run);
+    RunSetup setup;
+    setup.environment = {{"LC_ALL", locale}, {"LANG", locale}};
+    ToolResult result = RunInDirectory(m_dir.Path(), {"Чертежи/проект.lsp"}, setup);
     EXPECT_EQ(result.exitCode, 0);
     ASSERT_TRUE(StripClosingLine(result.out));
     EXPECT_EQ(result.out, "Encrypted file: Чертежи/проект.lsp\n");
     EXPECT_TRUE(Exists(m_dir / "Чертежи/проект.des"));
 
-    run.arguments = {"Чертежи/нет.lsp"};
-    result = RunTool(run);
+    result = RunInDirectory(m_dir.Path(), {"Чертежи/нет.lsp"}, setup);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Cannot find file: Чертежи/нет.lsp\n");
   }
@@ -204,11 +201,9 @@ TEST_F(CommandLineTest, CyrillicAndAbsoluteArgumentsArriveIntact) {
 TEST_F(CommandLineTest, DestinationDirectoryThatCannotBeWrittenIsRefused) {
   std::filesystem::create_directory(m_dir / "locked");
   std::filesystem::permissions(m_dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  ToolRun run;
-  run.arguments = {"src", "locked"};
-  run.workingDirectory = m_dir.Path();
-  run.unprivileged = true;
-  const ToolResult result = RunTool(run);
+  RunSetup setup;
+  setup.unprivileged = true;
+  const ToolResult result = RunInDirectory(m_dir.Path(), {"src", "locked"}, setup);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "No directory or not writable: locked/\n");
 }

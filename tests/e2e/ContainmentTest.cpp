@@ -2,7 +2,7 @@
 // there, never over what is not its own output, and walks each source directory once.
 #include "support/Files.h"
 #include "support/Output.h"
-#include "support/RunTool.h"
+#include "support/RunInDirectory.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +24,10 @@ class ContainmentTest : public testing::Test {
   }
 
   ToolResult Run(const std::vector<std::string>& arguments, bool unprivileged = false) {
-    AgeTree(m_dir / "src");
-    ToolRun run;
-    run.arguments = arguments;
-    run.workingDirectory = m_dir.Path();
-    run.unprivileged = unprivileged;
-    return RunTool(run);
+    RunSetup setup;
+    setup.agedTree = "src";
+    setup.unprivileged = unprivileged;
+    return RunInDirectory(m_dir.Path(), arguments, setup);
   }
 
   // The "[!] " lines of a run, in order.

@@ -3,7 +3,7 @@
 #include "support/Decryptor.h"
 #include "support/Files.h"
 #include "support/Output.h"
-#include "support/RunTool.h"
+#include "support/RunInDirectory.h"
 #include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
@@ -31,14 +31,10 @@ class DirectoryRunTest : public testing::Test {
   // Standard error (without the development key's note) and the summary are kept.
   std::vector<std::string> Run(const std::vector<std::string>& arguments, const std::string& destination = "out",
                                const char* locale = nullptr, int expectedExit = 0) {
-    AgeTree(m_dir / "src");
-    ToolRun run;
-    run.arguments = arguments;
-    run.workingDirectory = m_dir.Path();
-    if (locale != nullptr) run.environment = {{"LC_ALL", locale}, {"LANG", locale}};
-    ToolResult result = RunTool(run);
-    EXPECT_EQ(result.exitCode, expectedExit) << result.err;
-    EXPECT_TRUE(StripClosingLine(result.out, &m_summary)) << result.out;
+    RunSetup setup;
+    setup.agedTree = "src";
+    if (locale != nullptr) setup.environment = {{"LC_ALL", locale}, {"LANG", locale}};
+    const ToolResult result = RunToClosingLine(m_dir.Path(), arguments, expectedExit, &m_summary, setup);
     m_err = result.err.rfind(kDevelopmentKeyNote, 0) == 0 ? result.err.substr(std::strlen(kDevelopmentKeyNote))
                                                           : result.err;
     const std::string header = "Source directory: " + (m_dir / "src/") + "\nDestionation directory: " +
@@ -205,7 +201,7 @@ TEST_F(DirectoryRunTest, DepthLimitStopsBelowOneHundredLevels) {
   std::string depth100 = "src";
   for (int depth = 1; depth <= 100; ++depth) depth100 += "/d";
   EXPECT_EQ(lines[99], "Encrypted file: " + (m_dir / depth100) + "/f.lsp");
-  EXPECT_EQ(lines[100], "Directories deeper than " + (m_dir / depth100) + "/ are not processed!");
+  EXPECT_EQ(lines[100], "[!] Directories deeper than " + (m_dir / depth100) + "/ are not processed!");
   EXPECT_EQ(FilesBelow(m_dir / "out").size(), 100u);
   EXPECT_EQ(m_summary, SummaryText(100, 0, 0, 1));
 }
@@ -214,11 +210,9 @@ TEST_F(DirectoryRunTest, DepthLimitStopsBelowOneHundredLevels) {
 TEST_F(DirectoryRunTest, UnreadableSourceIsReportedOnce) {
   std::filesystem::create_directory(m_dir / "locked");
   std::filesystem::permissions(m_dir / "locked", std::filesystem::perms::none);
-  ToolRun run;
-  run.arguments = {"-R", "locked", "out"};
-  run.workingDirectory = m_dir.Path();
-  run.unprivileged = true;
-  ToolResult result = RunTool(run);
+  RunSetup setup;
+  setup.unprivileged = true;
+  ToolResult result = RunInDirectory(m_dir.Path(), {"-R", "locked", "out"}, setup);
   EXPECT_EQ(result.exitCode, 2);
   ASSERT_TRUE(StripClosingLine(result.out, &m_summary));
   EXPECT_EQ(result.out, "Source directory: " + (m_dir / "locked/") + "\nDestionation directory: " + (m_dir / "out/") +

@@ -1,7 +1,7 @@
 // The exit status alone tells a script whether every file it asked for was written.
 #include "support/Files.h"
 #include "support/Output.h"
-#include "support/RunTool.h"
+#include "support/RunInDirectory.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -61,12 +61,10 @@ TEST_F(ExitStatusTest, ZeroOnlyWhenNothingFailedOrWasLeftOut) {
     std::filesystem::create_directories(m_dir / "out");
     std::filesystem::permissions(m_dir / "out", std::filesystem::perms::all);
     c.prepare();
-    AgeTree(src);
-    ToolRun run;
-    run.arguments = c.arguments;
-    run.workingDirectory = m_dir.Path();
-    run.unprivileged = c.unprivileged;
-    ToolResult result = RunTool(run);
+    RunSetup setup;
+    setup.agedTree = "src";
+    setup.unprivileged = c.unprivileged;
+    ToolResult result = RunInDirectory(m_dir.Path(), c.arguments, setup);
     for (const char* path : {"src/a.lsp", "src/readme.txt"}) ::chmod((m_dir / path).c_str(), 0644);
     ::chmod((src + "/sub").c_str(), 0755);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;

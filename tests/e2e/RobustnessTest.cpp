@@ -3,7 +3,7 @@
 #include "support/Decryptor.h"
 #include "support/Files.h"
 #include "support/Output.h"
-#include "support/RunTool.h"
+#include "support/RunInDirectory.h"
 #include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
@@ -21,11 +21,9 @@ namespace {
 class RobustnessTest : public testing::Test {
  protected:
   ToolResult RunIn(const std::vector<std::string>& arguments, const char* locale = nullptr) {
-    ToolRun run;
-    run.arguments = arguments;
-    run.workingDirectory = m_dir.Path();
-    if (locale != nullptr) run.environment = {{"LC_ALL", locale}};
-    return RunTool(run);
+    RunSetup setup;
+    if (locale != nullptr) setup.environment = {{"LC_ALL", locale}};
+    return RunInDirectory(m_dir.Path(), arguments, setup);
   }
   ScopedTempDir m_dir;
 };
@@ -80,12 +78,10 @@ TEST_F(RobustnessTest, SpecialFilesInTheTreeAreNeverRead) {
   ASSERT_EQ(::mkfifo((m_dir / "src/sub/fifo.dcl").c_str(), 0666), 0);
   const bool device = ::mknod((m_dir / "src/null.lsp").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
   if (!device) std::printf("note: no device node (mknod needs root); FIFOs only\n");
-  AgeTree(m_dir / "src");
-  ToolRun run;
-  run.arguments = {"-R", "-Cdcl", "src", "out"};
-  run.workingDirectory = m_dir.Path();
-  run.timeoutSeconds = 20;
-  ToolResult result = RunTool(run);
+  RunSetup setup;
+  setup.agedTree = "src";
+  setup.timeoutSeconds = 20;
+  ToolResult result = RunInDirectory(m_dir.Path(), {"-R", "-Cdcl", "src", "out"}, setup);
   // Named on a list, they are reported; never opened, so nothing blocks or reads without end.
   EXPECT_EQ(result.exitCode, 2);
   ASSERT_TRUE(StripClosingLine(result.out));

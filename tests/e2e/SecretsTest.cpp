@@ -1,5 +1,6 @@
 // The loader's key must not leak from a running or crashing run.
 #include "support/Files.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,21 @@ pid_t Start(const std::string& directory, const std::vector<std::string>& argume
   ::_exit(127);
 }
 
+// Waits until the child has replaced itself with `program`, which then heads its command line.
+// False when it ended first or did not get there within a minute (it is then killed).
+bool WaitUntilRunning(pid_t child, const std::string& program) {
+  const std::string commandLine = "/proc/" + std::to_string(child) + "/cmdline";
+  int status = 0;
+  for (int poll = 0; poll < 30000; ++poll) {
+    if (ReadFile(commandLine).rfind(program + '\0', 0) == 0) return true;
+    if (::waitpid(child, &status, WNOHANG) == child) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return false;
+}
+
 // Crashes the child on purpose and reports whether the kernel wrote a core file for it.
 bool CrashDumpedCore(pid_t child) {
   ::kill(child, SIGABRT);
@@ -56,7 +72,7 @@ TEST(Secrets, ARunThatCrashesLeavesNoCoreAndShowsNoKeyInItsEnvironment) {
   // machine writes no core files at all, nothing can be shown.
   std::filesystem::create_directory(dir / "control");
   const pid_t control = Start(dir / "control", {"/bin/sleep", "30"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitUntilRunning(control, "/bin/sleep"));
   const bool controlDumped = CrashDumpedCore(control);
   const std::vector<std::string> controlCores = CoreFiles(dir / "control");
   if (!controlDumped || controlCores.empty())
@@ -72,7 +88,9 @@ TEST(Secrets, ARunThatCrashesLeavesNoCoreAndShowsNoKeyInItsEnvironment) {
     std::fclose(big);
   }
   const pid_t run = Start(dir / "run", {LSPENCRYPT_BINARY, "big.lsp", "big.des"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Writing comes after the settings are read and the key is taken out of the environment.
+  int status = 0;
+  ASSERT_TRUE(WaitUntilWritingInto(run, dir / "run", status)) << "the run ended first, status " << status;
   const std::string environment = ReadFile("/proc/" + std::to_string(run) + "/environ");
   EXPECT_FALSE(environment.empty());
   EXPECT_EQ(environment.find(kKey), std::string::npos);

@@ -3,7 +3,7 @@
 #include "support/Decryptor.h"
 #include "support/Files.h"
 #include "support/Output.h"
-#include "support/RunTool.h"
+#include "support/RunInDirectory.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +25,9 @@ class Settings : public testing::Test {
   }
 
   ToolResult RunWith(const std::map<std::string, std::string>& environment, const std::string& source = "a.lsp") {
-    ToolRun run;
-    run.arguments = {"-O", source};
-    run.workingDirectory = m_dir.Path();
-    run.environment = environment;
-    return RunTool(run);
+    RunSetup setup;
+    setup.environment = environment;
+    return RunInDirectory(m_dir.Path(), {"-O", source}, setup);
   }
 
   std::string Decrypted(const LoaderSettings& settings) {

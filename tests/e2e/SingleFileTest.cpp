@@ -3,7 +3,7 @@
 #include "support/Decryptor.h"
 #include "support/Files.h"
 #include "support/Output.h"
-#include "support/RunTool.h"
+#include "support/RunInDirectory.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +19,7 @@ class SingleFileTest : public testing::Test {
 
   // Runs in the temporary directory; returns the lines before the closing line.
   std::string Run(const std::vector<std::string>& arguments, int expectedExit = 0) {
-    ToolResult result = RunTool(arguments, m_dir.Path());
-    EXPECT_EQ(result.exitCode, expectedExit) << result.err;
-    EXPECT_TRUE(StripClosingLine(result.out)) << result.out;
-    return result.out;
+    return RunToClosingLine(m_dir.Path(), arguments, expectedExit).out;
   }
 
   std::string Decrypted(const std::string& path) {
@@ -105,11 +102,9 @@ TEST_F(SingleFileTest, SourceAndDestinationThatAreTheSameFileAreLeftAlone) {
 
 TEST_F(SingleFileTest, UnreadableSourceIsReported) {
   std::filesystem::permissions(m_dir / "a.lsp", std::filesystem::perms::none);
-  ToolRun run;
-  run.arguments = {"a.lsp", "out.des"};
-  run.workingDirectory = m_dir.Path();
-  run.unprivileged = true;
-  ToolResult result = RunTool(run);
+  RunSetup setup;
+  setup.unprivileged = true;
+  ToolResult result = RunInDirectory(m_dir.Path(), {"a.lsp", "out.des"}, setup);
   EXPECT_EQ(result.exitCode, 2);
   ASSERT_TRUE(StripClosingLine(result.out));
   EXPECT_EQ(result.out, "[!] Cannot open file for reading: a.lsp\n");

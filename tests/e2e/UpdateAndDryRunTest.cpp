@@ -4,7 +4,7 @@
 #include "support/Decryptor.h"
 #include "support/Files.h"
 #include "support/Output.h"
-#include "support/RunTool.h"
+#include "support/RunInDirectory.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +29,9 @@ class UpdateAndDryRunTest : public testing::Test {
 
   // Runs in the temporary directory; returns the lines between the directory lines and the
   // summary, which is kept in m_summary.
-  std::vector<std::string> Run(std::vector<std::string> arguments, int expectedExit = 0) {
-    ToolResult result = RunTool(arguments, m_dir.Path());
-    EXPECT_EQ(result.exitCode, expectedExit) << result.err;
-    EXPECT_TRUE(StripClosingLine(result.out, &m_summary)) << result.out;
-    std::vector<std::string> lines = Lines(result.out);
+  std::vector<std::string> Run(const std::vector<std::string>& arguments, int expectedExit = 0) {
+    const ToolResult result = RunToClosingLine(m_dir.Path(), arguments, expectedExit, &m_summary);
+    const std::vector<std::string> lines = Lines(result.out);
     const bool directoryRun = !lines.empty() && lines[0].rfind("Source directory: ", 0) == 0;
     return directoryRun ? std::vector<std::string>(lines.begin() + 3, lines.end()) : lines;
   }
@@ -170,11 +168,9 @@ TEST_F(UpdateAndDryRunTest, DryRunPrintsWhatARunWouldDoAndChangesNothing) {
   }
   // What only writing could reveal cannot show, but what the checks find does, with its status.
   ::chmod(Src("a.lsp").c_str(), 0);
-  ToolRun run;
-  run.arguments = {"-N", "src", "new"};
-  run.workingDirectory = m_dir.Path();
-  run.unprivileged = true;
-  ToolResult result = RunTool(run);
+  RunSetup setup;
+  setup.unprivileged = true;
+  const ToolResult result = RunInDirectory(m_dir.Path(), {"-N", "src", "new"}, setup);
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_NE(result.out.find("[!] Cannot open file for reading: " + Src("a.lsp") + "\n"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
-#include "platform/Platform.h"
+#include "platform/Interrupt.h"
+#include "platform/SystemError.h"
 
 #include "support/Files.h"
 #include "support/Process.h"

@@ -1,4 +1,6 @@
-#include "platform/Platform.h"
+#include "platform/DirectoryTree.h"
+#include "platform/SourceFile.h"
+#include "platform/SystemError.h"
 
 #include "support/Files.h"
 #include "support/Process.h"
@@ -43,12 +45,12 @@ TEST_F(FileSystemTest, MakeDirectoryTreeCreatesWhatIsMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    errno = 0;
-    EXPECT_EQ(MakeDirectoryTree(c.path.c_str()), c.made);
+    const int error = CreateDirectoryTree(c.path.c_str());
+    EXPECT_EQ(error == 0, c.made);
     if (c.made) {
       EXPECT_TRUE(IsDirectory(c.path));
     } else {
-      EXPECT_EQ(errno, c.error);
+      EXPECT_EQ(error, c.error);
     }
   }
 }
@@ -59,7 +61,7 @@ TEST_F(FileSystemTest, MakeDirectoryTreeSucceedsWhenAnotherThreadCreatesTheSameL
   const auto create = [&] {
     for (int round = 0; round < kRounds; ++round) {
       const std::string path = m_dir / (std::to_string(round) + "/one/two/three/four");
-      if (!MakeDirectoryTree(path.c_str())) ++failures;
+      if (CreateDirectoryTree(path.c_str()) != 0) ++failures;
     }
   };
   std::thread first(create);
@@ -77,8 +79,8 @@ TEST_F(FileSystemTest, OpenSourceFileRefusesWhatIsNotARegularFile) {
     std::string path;
     int error;
   } const cases[] = {
-      {m_dir / "fifo", EINVAL},
-      {"/dev/zero", EINVAL},
+      {m_dir / "fifo", FileError::kNotRegular},
+      {"/dev/zero", FileError::kNotRegular},
       {m_dir.Path(), EISDIR},
       {m_dir / "missing", ENOENT},
   };
@@ -87,13 +89,15 @@ TEST_F(FileSystemTest, OpenSourceFileRefusesWhatIsNotARegularFile) {
     const pid_t child = ::fork();
     if (child == 0) {
       FileStatus opened;
-      errno = 0;
-      ::_exit(OpenSourceFile(c.path.c_str(), opened) == nullptr ? errno : 255);
+      int error = 0;
+      // An exit status holds eight bits, too few for every error: it tells only whether the
+      // error was the expected one.
+      ::_exit(OpenSourceFile(c.path.c_str(), opened, nullptr, error) == nullptr && error == c.error ? 0 : 1);
     }
     int status = 0;
     ASSERT_TRUE(WaitForChild(child, status, 30)) << "the open did not return";
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.error) << SystemErrorText(WEXITSTATUS(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "expected: " << SystemErrorText(c.error);
   }
   EXPECT_EQ(SystemErrorText(EINVAL), "Invalid argument");
 }
@@ -124,10 +128,11 @@ TEST_F(FileSystemTest, OpenSourceFileReadsARegularFileAndSeesChanges) {
     SCOPED_TRACE(c.change);
     WriteFile(path, "(defun c:x () 1)");
     FileStatus opened;
-    std::FILE* file = OpenSourceFile(path.c_str(), opened);
+    int error = 0;
+    std::FILE* file = OpenSourceFile(path.c_str(), opened, nullptr, error);
     ASSERT_NE(file, nullptr);
     FileStatus looked;
-    ASSERT_TRUE(GetFileStatus(path.c_str(), looked));
+    ASSERT_EQ(LookAtPath(path.c_str(), looked), 0);
     EXPECT_TRUE(opened.isRegular);
     EXPECT_EQ(opened.size, 16);
     EXPECT_TRUE(opened.modified == looked.modified);

@@ -1,0 +1,27 @@
+#pragma once
+// How the process's arguments arrive and which of them the tool may take: POSIX hands over bytes,
+// Windows a wide command line, and "/" starts an option only where it cannot start a path.
+
+#include <wx/string.h>
+
+#include <vector>
+
+// True when an argument starting with this character is an option. On POSIX "/" starts every
+// absolute path, so only "-" counts there; on Windows both do.
+bool IsOptionPrefix(wxChar first);
+
+// False for a path argument that names no file the tool should read or write. On Windows a colon
+// anywhere but right after a drive letter names an alternate data stream ("b.des:hidden") or
+// nothing; on POSIX every argument is a path.
+bool IsValidPathArgument(const wxString& argument);
+
+// The process's arguments, the program name first, converted like file names. On POSIX from
+// `argv` (see ConvertArgument; an argument that does not convert keeps its lossy form, which
+// names no existing file); on Windows from the wide command line, so that every character
+// arrives whatever the ANSI code page.
+std::vector<wxString> ProcessArguments(int argc, char** argv);
+
+// Converts a process argument the way file names are converted. Returns false when the bytes do
+// not convert faithfully (not UTF-8 on POSIX); `out` then holds a lossy form, each byte read as
+// one character, which does not name the file the bytes named.
+bool ConvertArgument(const char* argument, wxString& out);

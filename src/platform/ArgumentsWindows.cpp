@@ -1,0 +1,46 @@
+// The Windows side of Arguments.h: the wide command line, and colons that name streams.
+#include "platform/Arguments.h"
+#include "platform/WindowsSupport.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+bool IsOptionPrefix(wxChar first) { return first == wxT('-') || first == wxT('/'); }
+
+bool IsValidPathArgument(const wxString& argument) {
+  // A colon belongs right after a drive letter, also behind the "\\?\" or "\\.\" prefix.
+  // Anywhere else it names an alternate data stream of a file ("b.des:hidden"), where an output
+  // would hide from every listing, or nothing at all.
+  const std::wstring path = argument.ToStdWstring();
+  const std::size_t drive = path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0 ? 4 : 0;
+  const std::size_t colon = path.find(L':');
+  if (colon == std::wstring::npos) return true;
+  if (colon != drive + 1 || path.find(L':', colon + 1) != std::wstring::npos) return false;
+  const wchar_t letter = path[drive];
+  return (letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z');
+}
+
+std::vector<wxString> ProcessArguments(int /*argc*/, char** /*argv*/) {
+  // The narrow argv went through the ANSI code page and lost what it cannot hold.
+  std::vector<wxString> arguments;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) arguments.emplace_back(wide[i]);
+  ::LocalFree(wide);
+  return arguments;
+}
+
+bool ConvertArgument(const char* argument, wxString& out) {
+  const std::string bytes = argument;
+  std::wstring wide;
+  if (IsStrictUtf8(bytes) && WideFromNative(bytes, wide)) {
+    out = wxString(wide.c_str(), wide.size());
+    return true;
+  }
+  out.clear();
+  for (unsigned char c : bytes) out += static_cast<wxChar>(c);
+  return false;
+}

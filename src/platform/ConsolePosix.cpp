@@ -1,0 +1,17 @@
+#include "platform/Console.h"
+
+#include <csignal>
+
+std::string ConsoleBytes(const wxString& text) {
+  const wxScopedCharBuffer bytes = text.utf8_str();
+  if (bytes.length() > 0 || text.empty()) return std::string(bytes.data(), bytes.length());
+  // A character UTF-8 cannot hold (a lone surrogate) would lose the whole line; replace it.
+  std::string out;
+  for (wxUniChar c : text) {
+    const wxScopedCharBuffer one = wxString(c).utf8_str();
+    out += one.length() > 0 ? std::string(one.data(), one.length()) : std::string("?");
+  }
+  return out;
+}
+
+void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }

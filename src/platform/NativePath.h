@@ -1,0 +1,38 @@
+#pragma once
+// Paths in the form the system takes: the bytes of file names (UTF-8 on POSIX; UTF-8, or WTF-8
+// for a name with a lone surrogate, on Windows), and how they are split, joined and compared.
+
+#include <wx/string.h>
+
+#include <string>
+
+// The separator between a directory and a name in native paths.
+#ifdef _WIN32
+constexpr char kNativeSeparator = '\\';
+#else
+constexpr char kNativeSeparator = '/';
+#endif
+
+// The native narrow path the C library opens. False when the name cannot be represented.
+bool ToNativePath(const wxString& path, std::string& out);
+
+// The name as text. False when the bytes are not a name in the file name encoding (UTF-8 on
+// POSIX; on Windows, where names are UTF-16 units, UTF-8 with a lone surrogate written as WTF-8
+// bytes); `name` then shows each byte that does not decode as the four characters \xHH.
+bool NameFromNative(const std::string& native, wxString& name);
+
+// Splits a native path into its directory (".", or what the path gives, such as "/" or "C:.")
+// and the name in it.
+void SplitNativePath(const std::string& path, std::string& directory, std::string& name);
+
+// A native directory path with a separator at its end, so that a name can follow it. On Windows
+// a bare drive ("C:", which stands for the drive's current directory) becomes "C:.\", not the
+// root, and an empty path the current directory.
+std::string NativeWithSeparator(std::string path);
+
+// The directory's path with every link resolved and no separator at its end (on Windows in
+// lower case, as Windows compares names); empty when it cannot be had.
+std::string ResolvedPath(const std::string& path);
+
+// True when the directory `inner` is `outer` or lies somewhere below it, links resolved.
+bool IsInsideDirectory(const std::string& inner, const std::string& outer);

@@ -1,0 +1,25 @@
+#pragma once
+// Opening a source for reading so that nothing can make the run block or read forever, and
+// telling afterwards whether what was read is one version of the file.
+
+#include "platform/FileStatus.h"
+
+#include <cstddef>
+#include <cstdio>
+
+// Opens a source for reading, unbuffered, and tells what was opened. Only a regular file is
+// opened: a FIFO, device or socket, which could block forever or never end, fails with
+// FileError::kNotRegular, a directory with EISDIR, even when the path was swapped for one after
+// an earlier look. Other failures give the system's errno value. Null with `error` set on
+// failure; close the result with fclose. `looked` is the caller's own look at the path a moment
+// ago, if it took one; it saves a second look before opening.
+std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* looked, int& error);
+
+// Reads up to `size` bytes from the start of an open file into `buffer` and leaves the file's
+// position where it was. False on a read error; `got` tells how many bytes there were.
+bool ReadFileStart(std::FILE* file, void* buffer, std::size_t size, std::size_t& got);
+
+// True when the open file still has the size and modification time it had when it was opened;
+// false when it changed meanwhile (or cannot be looked at), and what was read from it is not one
+// version of the file.
+bool IsUnchanged(std::FILE* file, const FileStatus& opened);

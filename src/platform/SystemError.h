@@ -1,0 +1,15 @@
+#pragma once
+// The errors platform functions return, and their text for the user.
+
+#include <string>
+
+// Failures that have no errno value of their own, kept apart from every errno value.
+namespace FileError {
+// A FIFO, socket or device where a regular file belongs.
+constexpr int kNotRegular = 0x10000;
+// A link where a real directory belongs, which is not followed.
+constexpr int kLink = 0x10001;
+}  // namespace FileError
+
+// The system's text for an errno value, such as "No space left on device", or for a FileError.
+std::string SystemErrorText(int error);
