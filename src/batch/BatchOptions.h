@@ -14,6 +14,7 @@ struct BatchOptions {
   bool update = false;  // -U: only files whose source changed since they were written
   bool dryRun = false;  // -N: say what would be done, change nothing
   int workers = 0;      // -J: threads that encrypt and copy; 0 for one per processor
+  bool quiet = false;   // -Q: only failures and the closing lines on standard output
   wxFileName source;
   wxFileName destination;
   std::vector<wxString> encryptExtensions;
