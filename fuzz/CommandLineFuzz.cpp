@@ -1,5 +1,5 @@
 // ParseCommandLine over arbitrary argument vectors: no crash, and an accepted command line
-// always has a source and something to encrypt.
+// always has a source and something to encrypt, and no extension that could match nothing.
 #include "FuzzCheck.h"
 #include "app/CommandLine.h"
 #include "platform/Arguments.h"
@@ -51,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result.startRun) {
     FUZZ_CHECK(options.source.IsOk());
     FUZZ_CHECK(!options.encryptExtensions.empty());
+    for (const auto* list : {&options.encryptExtensions, &options.copyExtensions}) {
+      for (const wxString& extension : *list)
+        FUZZ_CHECK(!extension.empty() && extension.find_first_of(wxT(",/\\*?: \t")) == wxString::npos);
+    }
     FUZZ_CHECK(PrepareDestinationDirectory(options) == 0 || PrepareDestinationDirectory(options) == 1);
   } else {
     FUZZ_CHECK(result.exitCode == 0 || result.exitCode == 1);

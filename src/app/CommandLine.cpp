@@ -3,6 +3,7 @@
 #include "app/Usage.h"
 #include "batch/ShownPath.h"
 #include "log/ConsoleLine.h"
+#include "log/ConsoleLogger.h"
 #include "log/Messages.h"
 #include "platform/Arguments.h"
 #include "platform/DirectoryTree.h"
@@ -25,19 +26,18 @@ ParseResult Fail(const wxString& message, const wxString* usageProgramName) {
 
 ParseResult Continue() { return ParseResult{true, 0}; }
 
-ParseResult ApplyOption(const wxString& argument, BatchOptions& options, const wxString& programName) {
-  const wxString* withUsage = &programName;
-  if (argument.length() == 1) return Fail(ArgumentMessages::kIncompleteParameter, withUsage);
-  if (argument == wxT("--help")) {
-    PrintHelp(programName);
-    return ParseResult{false, 0};
-  }
-  if (argument == wxT("--version")) {
-    PrintVersion();
-    return ParseResult{false, 0};
-  }
-  const wxString value = argument.Mid(2);
-  switch (static_cast<wxChar>(argument[1])) {
+constexpr wxChar kInvalidExtension[] = wxT("Invalid extension: ");
+
+ParseResult ApplyExtensions(std::vector<wxString>& list, const wxString& value) {
+  wxString refused;
+  if (!SplitExtensionList(list, value, refused)) return Fail(kInvalidExtension + refused, nullptr);
+  return Continue();
+}
+
+// One option letter with what follows it; `argument` is the whole argument, for the message.
+ParseResult ApplyLetter(wxChar letter, const wxString& value, const wxString& argument, BatchOptions& options,
+                        const wxString& programName) {
+  switch (letter) {
     case wxT('A'):
     case wxT('a'):
       if (value.CmpNoCase(wxT("DES")) == 0) {
@@ -64,6 +64,10 @@ ParseResult ApplyOption(const wxString& argument, BatchOptions& options, const w
     case wxT('n'):
       options.dryRun = true;
       return Continue();
+    case wxT('Q'):
+    case wxT('q'):
+      options.quiet = true;
+      return Continue();
     case wxT('J'):
     case wxT('j'): {
       long workers = 0;
@@ -74,19 +78,100 @@ ParseResult ApplyOption(const wxString& argument, BatchOptions& options, const w
     }
     case wxT('X'):
     case wxT('x'):
-      SplitExtensionList(options.encryptExtensions, value);
-      return Continue();
+      return ApplyExtensions(options.encryptExtensions, value);
     case wxT('C'):
     case wxT('c'):
-      SplitExtensionList(options.copyExtensions, value);
-      return Continue();
+      return ApplyExtensions(options.copyExtensions, value);
     case wxT('H'):
     case wxT('h'):
       PrintUsage(programName);
       return ParseResult{false, 1};
     default:
-      return Fail(ArgumentMessages::kUnknownParameter + argument, withUsage);
+      return Fail(ArgumentMessages::kUnknownParameter + argument, &programName);
   }
+}
+
+bool IsOneOf(wxChar c, const wxChar* letters) { return c != 0 && wxStrchr(letters, c) != nullptr; }
+
+bool IsFlagLetter(wxChar c) { return IsOneOf(c, wxT("RrOoUuNnHhQq")); }
+
+bool TakesValue(wxChar c) { return IsOneOf(c, wxT("XxCcAaJj")); }
+
+// Letters whose older reading ignored the rest of the argument ("-Recurse"); for the others a
+// rest that is no bundle is a mistake worth stopping for ("-NZ" must not write files).
+bool IgnoresRest(wxChar c) { return IsOneOf(c, wxT("RrOoHh")); }
+
+// Flag letters only, up to an optional letter that takes the rest of the argument as its value,
+// all of one case: "-RCdcl", "-rcdcl" and "-NJ4" are bundles, while "-Uxyz" is a mistake rather
+// than "-U -Xyz".
+bool IsBundle(const wxString& argument) {
+  const bool upper = argument.length() > 1 && wxIsupper(argument[1]);
+  for (std::size_t i = 1; i < argument.length(); ++i) {
+    const wxChar c = argument[i];
+    if ((wxIsupper(c) != 0) != upper) return false;
+    if (TakesValue(c)) return true;
+    if (!IsFlagLetter(c)) return false;
+  }
+  return true;
+}
+
+ParseResult ApplyBundle(const wxString& argument, BatchOptions& options, const wxString& programName) {
+  for (std::size_t i = 1; i < argument.length(); ++i) {
+    const wxChar c = argument[i];
+    if (TakesValue(c)) return ApplyLetter(c, argument.Mid(i + 1), argument, options, programName);
+    const ParseResult result = ApplyLetter(c, wxString(), argument, options, programName);
+    if (!result.startRun) return result;
+  }
+  return Continue();
+}
+
+struct LongOption {
+  const wxChar* name;
+  wxChar letter;
+  bool takesValue;
+};
+
+const LongOption kLongOptions[] = {
+    {wxT("recursive"), wxT('R'), false}, {wxT("overwrite"), wxT('O'), false}, {wxT("update"), wxT('U'), false},
+    {wxT("dry-run"), wxT('N'), false},   {wxT("quiet"), wxT('Q'), false},     {wxT("jobs"), wxT('J'), true},
+    {wxT("encrypt"), wxT('X'), true},    {wxT("copy"), wxT('C'), true},       {wxT("algorithm"), wxT('A'), true},
+};
+
+// "--name" or "--name=value". A value must follow "=": "--jobs 4" would take the next argument
+// from the paths, and "--encrypt lsp src" would then read "lsp" as the source.
+ParseResult ApplyLongOption(const wxString& argument, BatchOptions& options, const wxString& programName) {
+  if (argument == wxT("--help")) {
+    PrintHelp(programName);
+    return ParseResult{false, 0};
+  }
+  if (argument == wxT("--version")) {
+    PrintVersion();
+    return ParseResult{false, 0};
+  }
+  const wxString body = argument.Mid(2);
+  const bool hasValue = body.Find(wxT('=')) != wxNOT_FOUND;
+  const wxString name = body.BeforeFirst(wxT('='));
+  for (const LongOption& option : kLongOptions) {
+    if (name != option.name) continue;
+    if (option.takesValue && !hasValue) return Fail(ArgumentMessages::kIncompleteParameter, &programName);
+    if (!option.takesValue && hasValue) break;
+    return ApplyLetter(option.letter, body.AfterFirst(wxT('=')), argument, options, programName);
+  }
+  return Fail(ArgumentMessages::kUnknownParameter + argument, &programName);
+}
+
+ParseResult ApplyOption(const wxString& argument, BatchOptions& options, const wxString& programName) {
+  if (argument.length() == 1) return Fail(ArgumentMessages::kIncompleteParameter, &programName);
+  if (IsHelpRequest(argument)) {
+    PrintHelp(programName);
+    return ParseResult{false, 0};
+  }
+  if (argument.StartsWith(wxT("--"))) return ApplyLongOption(argument, options, programName);
+  if (IsBundle(argument)) return ApplyBundle(argument, options, programName);
+  const wxChar letter = argument[1];
+  if (IsFlagLetter(letter) && !IgnoresRest(letter))
+    return Fail(ArgumentMessages::kUnknownParameter + argument, &programName);
+  return ApplyLetter(letter, argument.Mid(2), argument, options, programName);
 }
 
 ParseResult CheckSingleFile(BatchOptions& options) {
@@ -164,18 +249,33 @@ int PrepareDestinationDirectory(const BatchOptions& options) {
   }
   if (options.dryRun && representable) return 0;
   // Another run may create it at the same moment, which is as good.
-  if (!representable || CreateDirectoryTree(native.c_str()) != 0) {
+  const int error = representable ? CreateDirectoryTree(native.c_str()) : EILSEQ;
+  if (error != 0) {
     PrintError(ArgumentMessages::kCannotMakeDirectory + options.destination.GetFullPath());
+    // The reason, as for every failure, names the directory that could not be made.
+    wxString shown = options.destination.GetFullPath();
+    if (shown.length() > 1 && shown.EndsWith(wxFileName::GetPathSeparator())) shown.RemoveLast();
+    PrintError(kProgramPrefix + shown + wxT(": ") + SystemReason(error));
     return 1;
   }
   return 0;
 }
 
-void SplitExtensionList(std::vector<wxString>& list, const wxString& value) {
+bool SplitExtensionList(std::vector<wxString>& list, const wxString& value, wxString& refused) {
+  std::vector<wxString> items;
   wxString item;
+  bool valid = true;
   auto finish = [&]() {
     item.Trim(true).Trim(false);
-    if (!item.empty()) list.push_back(item);
+    // Names are compared by what follows the last dot, so ".lsp" means what "lsp" means.
+    wxString extension = item.StartsWith(wxT(".")) ? item.Mid(1) : item;
+    // These can never follow a file name's last dot; most likely they separate a list the way
+    // another tool does ("dcl,txt"), and taking them would quietly match nothing.
+    if (valid && extension.find_first_of(wxT(",/\\*?: \t\r\n\v\f")) != wxString::npos) {
+      valid = false;
+      refused = item;
+    }
+    if (!extension.empty()) items.push_back(extension);
     item.clear();
   };
   for (wxUniChar c : value) {
@@ -186,6 +286,9 @@ void SplitExtensionList(std::vector<wxString>& list, const wxString& value) {
     }
   }
   finish();
+  if (!valid) return false;
+  list.insert(list.end(), items.begin(), items.end());
+  return true;
 }
 
 wxFileName MakeSourceFileName(const wxString& argument) {

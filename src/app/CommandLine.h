@@ -23,8 +23,10 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
 // only checks it). Returns 0, or 1 after printing why it cannot be used.
 int PrepareDestinationDirectory(const BatchOptions& options);
 
-// Appends the ";"-separated, trimmed, non-empty items of `value` to `list`.
-void SplitExtensionList(std::vector<wxString>& list, const wxString& value);
+// Appends the ";"-separated, trimmed, non-empty items of `value` to `list`, each without a
+// leading ".". Returns false, with `list` unchanged and the first refused item (trimmed) in
+// `refused`, when an item holds any of , / \ * ? : or a blank.
+bool SplitExtensionList(std::vector<wxString>& list, const wxString& value, wxString& refused);
 
 // Directory form when a directory of that path exists, file form otherwise.
 wxFileName MakeSourceFileName(const wxString& argument);

@@ -46,7 +46,12 @@ int StartRun(const BatchOptions& requested, const LoaderSettings& settings, cons
   CSystemDrawSource draws;
   const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws};
   ConsoleLogger console;
-  return RunExitStatus(RunBatch(run, console));
+  const int status = RunExitStatus(RunBatch(run, console));
+  // Lines that never reached their file make a run that cannot be checked afterwards.
+  const int outputError = StandardOutputError();
+  if (outputError == 0) return status;
+  console.Reason(Messages::kStandardOutputName, SystemReason(outputError));
+  return status == kExitRunComplete ? kExitRunIncomplete : status;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
   std::vector<wxString> arguments = ProcessArguments(argc, argv);
-  const wxString programName = arguments.empty() ? wxString() : arguments.front();
+  const wxString programName = arguments.empty() ? wxString() : ProgramBaseName(arguments.front());
   if (!arguments.empty()) arguments.erase(arguments.begin());
   return Run(arguments, programName);
 }

@@ -44,20 +44,51 @@ void ReportUnreachable(Walk& walk, const Message& message, const wxString& path,
   walk.work.Report(error == ENAMETOOLONG ? Messages::kPathTooLong : message, path, SystemReason(error));
 }
 
+// Whether the entry is a directory, links followed; only an entry the listing could not type
+// is looked at.
+bool IsDirectoryEntry(const WalkLevel& level, Entry& entry) {
+  if (entry.listed->type != EntryType::kUnknown) return entry.listed->type == EntryType::kDirectory;
+  if (level.source->Look(entry.listed->nativeName, true, entry.status) != 0) return false;
+  entry.looked = true;
+  return entry.status.isDirectory;
+}
+
+// A subdirectory is walked with -R; without it the user is told what was left out, since a
+// run that encrypts nothing looks the same as one that found nothing.
+void TakeSubdirectory(Walk& walk, Entry& entry, std::vector<Entry*>& subdirectories) {
+  if (walk.run.options.recursive) {
+    subdirectories.push_back(&entry);
+  } else {
+    walk.work.Report(Messages::kSubdirectoryNotEntered, entry.path);
+  }
+}
+
 // The files of the directory; the entries that may be subdirectories are kept for later.
 void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, std::vector<Entry*>& subdirectories) {
   const bool recursive = walk.run.options.recursive;
   std::shared_ptr<DirectoryPair> directories;
   for (Entry& entry : entries) {
     const EntryType type = entry.listed->type;
+    // Hidden subdirectories are left out without a word; hidden files are counted as ignored.
+    if (entry.listed->hidden) {
+      if (!IsDirectoryEntry(level, entry)) walk.work.Report(Messages::kIgnored, entry.path);
+      continue;
+    }
     if (type == EntryType::kDirectory) {
-      if (recursive) subdirectories.push_back(&entry);
+      TakeSubdirectory(walk, entry, subdirectories);
       continue;
     }
     // Files whose extension is on neither list are none of the run's business.
     const Treatment treatment = TreatmentOf(walk, entry.name);
     if (treatment == Treatment::kNone) {
-      if (recursive && type == EntryType::kUnknown) subdirectories.push_back(&entry);
+      if (recursive && type == EntryType::kUnknown) {
+        // The walk tells a link to a directory from one to a file.
+        subdirectories.push_back(&entry);
+      } else if (IsDirectoryEntry(level, entry)) {
+        TakeSubdirectory(walk, entry, subdirectories);
+      } else {
+        walk.work.Report(Messages::kIgnored, entry.path);
+      }
       continue;
     }
     if (!entry.nameIsText) {
@@ -70,7 +101,7 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
     }
     entry.looked = true;
     if (entry.status.isDirectory) {
-      if (recursive) subdirectories.push_back(&entry);
+      TakeSubdirectory(walk, entry, subdirectories);
       continue;
     }
     // FIFOs, sockets and devices are never opened: a FIFO would block the run.
@@ -99,12 +130,19 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
   if (!entry.looked) {
     if (const int error = level.source->Look(nativeName, true, entry.status)) {
       // A dangling link is no directory; the file pass answers for it when it is on a list.
-      if (entry.listed->type == EntryType::kDirectory || error == ENAMETOOLONG)
+      if (entry.listed->type == EntryType::kDirectory || error == ENAMETOOLONG) {
         ReportUnreachable(walk, Messages::kCannotReadDirectory, entry.path, error);
+      } else {
+        walk.work.Report(Messages::kIgnored, entry.path);
+      }
       return;
     }
   }
-  if (!entry.status.isDirectory) return;
+  if (!entry.status.isDirectory) {
+    // Only an untyped entry on neither list comes here as a file.
+    if (entry.listed->type != EntryType::kDirectory) walk.work.Report(Messages::kIgnored, entry.path);
+    return;
+  }
   if (!entry.nameIsText) {
     walk.work.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
     return;

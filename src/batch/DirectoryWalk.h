@@ -46,6 +46,8 @@ struct WalkLevel {
 };
 
 // Lists the directory once, hands each of its files whose extension is on a list to
-// ProcessFileEntry, reports each such file it must leave out, and then, with -R, walks its
-// subdirectories the same way. Entries come in byte order of their names.
+// ProcessFileEntry, reports each such file it must leave out, counts the other files (hidden ones
+// too) as ignored, and then, with -R, walks its subdirectories the same way; without -R it names
+// each subdirectory it does not enter, hidden ones aside. Entries come in byte order of their
+// names.
 void WalkDirectory(Walk& walk, const WalkLevel& level);

@@ -5,6 +5,7 @@
 #include "batch/ShownPath.h"
 #include "batch/WriteOutput.h"
 #include "log/CountingLogger.h"
+#include "log/QuietLogger.h"
 #include "platform/FileStatus.h"
 #include "platform/NativePath.h"
 
@@ -94,8 +95,10 @@ int WorkerCount(int requested) {
 }
 
 Tally RunBatch(const RunContext& run, Logger& output) {
+  // -Q is decided here alone; the closing lines below bypass it.
+  CQuietLogger quiet(output);
   // Every report of the run, the walk's and the workers', passes here once.
-  CCountingLogger logger(output);
+  CCountingLogger logger(run.options.quiet ? static_cast<Logger&>(quiet) : output);
   // The cut-off for the walk, at the file system's precision; the elapsed time comes from a
   // clock that no adjustment of the system time can turn back.
   const FileTime runStart = CurrentFileTime();
@@ -106,9 +109,11 @@ Tally RunBatch(const RunContext& run, Logger& output) {
     WalkDirectoryRun(run, logger, runStart);
   }
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-  logger.Info(SummaryLine(logger.Counts()));
-  logger.Info(wxEmptyString);
-  logger.Info(Messages::kClosingStart + wxString::Format(wxT("%lld"), static_cast<long long>(elapsed.count())) +
+  // A dry run's counts read like a real run's; this line says they are not.
+  if (run.options.dryRun) output.Info(Messages::kDryRunNote);
+  output.Info(SummaryLine(logger.Counts()));
+  output.Info(wxEmptyString);
+  output.Info(Messages::kClosingStart + wxString::Format(wxT("%lld"), static_cast<long long>(elapsed.count())) +
               Messages::kClosingEnd);
   return logger.Counts();
 }

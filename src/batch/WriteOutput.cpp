@@ -11,6 +11,7 @@
 #include "platform/SystemError.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -19,6 +20,7 @@ struct WriteResult {
   int error = 0;              // 0: written
   bool created = true;        // false: the destination could not even be started
   bool sourceChanged = false;
+  bool readFailed = false;    // the error came from reading the source, not from the destination
 };
 
 OutputPolicy PolicyFor(const OutputRules& rules, const SourceFile& source, const Destination& destination) {
@@ -56,7 +58,9 @@ void ReportFailure(const RunContext& run, Logger& logger, bool copy, const Sourc
   } else if (copy && !result.created) {
     logger.Report(Messages::kCannotOpen, destination.path, SystemReason(result.error));
   } else {
-    logger.Report(copy ? Messages::kCannotCopy : Messages::kCouldNotEncrypt, source.path, SystemReason(result.error));
+    // The event is about the source either way; the reason names what the system refused.
+    ReportWithReasonAt(logger, copy ? Messages::kCannotCopy : Messages::kCouldNotEncrypt, source.path,
+                       result.readFailed ? source.path : destination.path, SystemReason(result.error));
   }
 }
 
@@ -72,6 +76,7 @@ WriteResult Encrypt(const RunContext& run, SourceFile& source, const Destination
   }
   result.sourceChanged = coder.SourceChanged();
   if (!result.sourceChanged) result.error = coder.FailureError();
+  result.readFailed = std::ferror(source.file.get()) != 0;
   return result;
 }
 
@@ -84,6 +89,7 @@ WriteResult Copy(const RunContext& run, SourceFile& source, const Destination& d
   const CopyOutcome outcome = result.created ? CopyContents(source.file.get(), source.status, output,
                                                             source.headRead ? &head : nullptr)
                                              : CopyOutcome{output.Error(), false};
+  result.readFailed = std::ferror(source.file.get()) != 0;
   source.file.reset();
   result.error = outcome.error;
   result.sourceChanged = outcome.sourceChanged;

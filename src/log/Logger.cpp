@@ -9,3 +9,9 @@ void ReportAsLines(Logger& lines, const Message& message, const wxString& path, 
   }
   if (!reason.empty()) lines.Reason(path, reason);
 }
+
+void ReportWithReasonAt(Logger& logger, const Message& message, const wxString& path, const wxString& reasonPath,
+                        const wxString& reason) {
+  logger.Report(message, path);
+  if (!reason.empty()) logger.Reason(reasonPath, reason);
+}

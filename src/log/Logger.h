@@ -32,3 +32,9 @@ struct Logger {
 // A report as lines on `lines`: the message's text and the path, through Error when the message
 // is an error and not at all when it is only counted; then the reason, when given.
 void ReportAsLines(Logger& lines, const Message& message, const wxString& path, const wxString& reason);
+
+// A failure whose event line names one path while the operation that failed was on another (a
+// source that could not be written to its destination): the reason line names the path the
+// system refused, so the user looks at the right place.
+void ReportWithReasonAt(Logger& logger, const Message& message, const wxString& path, const wxString& reasonPath,
+                        const wxString& reason);

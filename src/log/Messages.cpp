@@ -12,8 +12,14 @@ void Tally::Count(Outcome outcome) {
     case Outcome::kCopied:
       ++copied;
       break;
-    case Outcome::kSkipped:
-      ++skipped;
+    case Outcome::kUnchanged:
+      ++unchanged;
+      break;
+    case Outcome::kNotReplaced:
+      ++notReplaced;
+      break;
+    case Outcome::kIgnored:
+      ++ignored;
       break;
     case Outcome::kFailed:
       ++failed;
@@ -24,8 +30,10 @@ void Tally::Count(Outcome outcome) {
 }
 
 wxString SummaryLine(const Tally& tally) {
-  return wxString::Format(wxT("Summary: %ld encrypted, %ld copied, %ld skipped, %ld failed."), tally.encrypted,
-                          tally.copied, tally.skipped, tally.failed);
+  return wxString::Format(wxT("Summary: %ld encrypted, %ld copied, %ld unchanged, %ld not replaced, %ld ignored, ")
+                              wxT("%ld failed."),
+                          tally.encrypted, tally.copied, tally.unchanged, tally.notReplaced, tally.ignored,
+                          tally.failed);
 }
 
 int RunExitStatus(const Tally& tally) { return tally.failed > 0 ? kExitRunIncomplete : kExitRunComplete; }

@@ -6,11 +6,13 @@
 #include <wx/string.h>
 
 enum class Outcome {
-  kNone,       // a line that comes with another line that counts (the overwrite notice, say)
+  kNone,         // a line that comes with another line that counts (the overwrite notice, say)
   kEncrypted,
   kCopied,
-  kSkipped,    // left alone by policy
-  kFailed,     // a failure, or an entry left out that was asked for; the exit status becomes 2
+  kUnchanged,    // -U found the destination up to date
+  kNotReplaced,  // the destination exists and neither -O nor -U allows replacing it
+  kIgnored,      // a file of a walked directory on neither extension list, or hidden
+  kFailed,       // a failure, or an entry left out that was asked for; the exit status becomes 2
 };
 
 struct Message {
@@ -33,10 +35,11 @@ constexpr Message kCopied{wxT("Copied file: "), false, Outcome::kCopied};
 constexpr Message kWouldEncrypt{wxT("Would encrypt file: "), false, Outcome::kEncrypted};
 constexpr Message kWouldCopy{wxT("Would copy file: "), false, Outcome::kCopied};
 // -U: the destination already holds what the source would give.
-constexpr Message kUpToDate{wxT(""), false, Outcome::kSkipped, false};
+constexpr Message kUpToDate{wxT(""), false, Outcome::kUnchanged, false};
 constexpr Message kAlreadyEncrypted{wxT("File already encrypted and will only be copied: "), false, Outcome::kNone};
 constexpr Message kWillOverwrite{wxT("File already exists and wil be overwritten: "), true, Outcome::kNone};
-constexpr Message kWillNotProcess{wxT("File already exists and will not be processed: "), true, Outcome::kSkipped};
+constexpr Message kWillNotProcess{wxT("File already exists and will not be processed: "), true,
+                                   Outcome::kNotReplaced};
 constexpr Message kSameFile{wxT("Source and destination are the same file: "), true, Outcome::kFailed};
 constexpr Message kCannotOpenForReading{wxT("Cannot open file for reading: "), true, Outcome::kFailed};
 constexpr Message kCouldNotEncrypt{wxT("Could not encrypt file: "), true, Outcome::kFailed};
@@ -52,6 +55,10 @@ constexpr Message kInvalidHeader{wxT("File starts like an encrypted file but its
                                  Outcome::kFailed};
 
 // The walk.
+// Files that are none of the run's business are counted, never shown: a tree may hold thousands.
+constexpr Message kIgnored{wxT(""), false, Outcome::kIgnored, false};
+// Like cp's "omitting directory": what a run without -R leaves out is said, not counted.
+constexpr Message kSubdirectoryNotEntered{wxT("Subdirectory not processed without -R: "), false, Outcome::kNone};
 constexpr Message kCannotReadDirectory{wxT("Cannot read directory: "), true, Outcome::kFailed};
 constexpr Message kNameNotUtf8{wxT("File name is not valid UTF-8: "), true, Outcome::kFailed};
 constexpr Message kFileChanged{wxT("File changed after the run started and will not be processed: "), true,
@@ -67,10 +74,16 @@ constexpr Message kPathTooLong{wxT("Path too long for the system: "), true, Outc
 constexpr Message kTooDeep{wxT("Directories deeper than "), true, Outcome::kFailed};
 constexpr wxChar kTooDeepEnd[] = wxT(" are not processed!");
 
-// The run's last lines: "Summary: N encrypted, N copied, N skipped, N failed.", an empty line,
-// then the closing line with the elapsed whole seconds.
+// The run's last lines: in a dry run kDryRunNote, then "Summary: N encrypted, N copied,
+// N unchanged, N not replaced, N ignored, N failed.", an empty line, then the closing line with
+// the elapsed whole seconds.
+constexpr wxChar kDryRunNote[] = wxT("Dry run: nothing was written.");
 constexpr wxChar kClosingStart[] = wxT("Encryption process ended in ");
 constexpr wxChar kClosingEnd[] = wxT(" seconds.");
+
+// Named in place of a path when standard output could not be written:
+// "lspencrypt: standard output: No space left on device".
+constexpr wxChar kStandardOutputName[] = wxT("standard output");
 
 // Reasons for failures that have no system error behind them.
 constexpr wxChar kReasonNotRegular[] = wxT("not a regular file");
@@ -115,12 +128,14 @@ wxString SourceOpenReason(int error);
 struct Tally {
   long encrypted = 0;
   long copied = 0;
-  long skipped = 0;
+  long unchanged = 0;
+  long notReplaced = 0;
+  long ignored = 0;
   long failed = 0;
   void Count(Outcome outcome);
 };
 
-// "Summary: 2 encrypted, 0 copied, 1 skipped, 0 failed."
+// "Summary: 2 encrypted, 0 copied, 1 unchanged, 0 not replaced, 3 ignored, 0 failed."
 wxString SummaryLine(const Tally& tally);
 
 // Exit status of a run that took place: 0 when nothing failed or was left out, else 2.

@@ -10,6 +10,14 @@
 // absolute path, so only "-" counts there; on Windows both do.
 bool IsOptionPrefix(wxChar first);
 
+// True for the argument that asks for the full help the way the system's own tools are asked:
+// "/?" on Windows; none on POSIX, where "/?" is a path.
+bool IsHelpRequest(const wxString& argument);
+
+// The program's name as a user types it: without its folder, and on Windows without ".exe", so
+// that the usage text reads the same wherever the program lies.
+wxString ProgramBaseName(const wxString& programPath);
+
 // False for a path argument that names no file the tool should read or write. On Windows a colon
 // anywhere but right after a drive letter names an alternate data stream ("b.des:hidden") or
 // nothing; on POSIX every argument is a path.

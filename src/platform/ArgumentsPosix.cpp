@@ -6,6 +6,10 @@
 
 bool IsOptionPrefix(wxChar first) { return first == wxT('-'); }
 
+bool IsHelpRequest(const wxString& /*argument*/) { return false; }
+
+wxString ProgramBaseName(const wxString& programPath) { return programPath.AfterLast(wxT('/')); }
+
 bool IsValidPathArgument(const wxString& /*argument*/) { return true; }
 
 std::vector<wxString> ProcessArguments(int argc, char** argv) {

@@ -9,6 +9,15 @@
 
 bool IsOptionPrefix(wxChar first) { return first == wxT('-') || first == wxT('/'); }
 
+bool IsHelpRequest(const wxString& argument) { return argument == wxT("/?"); }
+
+wxString ProgramBaseName(const wxString& programPath) {
+  const std::size_t folderEnd = programPath.find_last_of(wxT("\\/:"));
+  wxString name = folderEnd == wxString::npos ? programPath : programPath.Mid(folderEnd + 1);
+  if (name.length() > 4 && name.Right(4).CmpNoCase(wxT(".exe")) == 0) name.RemoveLast(4);
+  return name;
+}
+
 bool IsValidPathArgument(const wxString& argument) {
   // A colon belongs right after a drive letter, also behind the "\\?\" or "\\.\" prefix.
   // Anywhere else it names an alternate data stream of a file ("b.des:hidden"), where an output

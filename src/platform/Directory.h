@@ -16,6 +16,8 @@ enum class EntryType { kUnknown, kFile, kDirectory, kOther };
 struct ListedEntry {
   std::string nativeName;
   EntryType type = EntryType::kUnknown;
+  // A name starting with "." on POSIX; the hidden or system attribute on Windows.
+  bool hidden = false;
 };
 
 class CDirectory {
@@ -32,9 +34,8 @@ class CDirectory {
   // Opens the subdirectory `name`. Without `followLinks` a link there fails with
   // FileError::kLink and is not followed, also when it was swapped in a moment ago.
   int OpenChild(const std::string& name, bool followLinks, CDirectory& child) const;
-  // Every entry but "." and "..", hidden ones (names starting with "." on POSIX; the hidden or
-  // system attribute on Windows) left out, in byte order of the names, so that every machine
-  // and file system gives the same order.
+  // Every entry but "." and "..", hidden ones marked, in byte order of the names, so that every
+  // machine and file system gives the same order.
   int List(std::vector<ListedEntry>& entries) const;
   // Looks at an entry, a link itself or what it points to. `status.isLink` tells a link only
   // when links are not followed.

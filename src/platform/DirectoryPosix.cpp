@@ -77,10 +77,12 @@ int CDirectory::List(std::vector<ListedEntry>& entries) const {
       error = errno;
       break;
     }
-    if (entry->d_name[0] == '.') continue;
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     ListedEntry listed;
-    listed.nativeName = entry->d_name;
+    listed.nativeName = name;
     listed.type = EntryTypeOf(entry->d_type);
+    listed.hidden = name[0] == '.';
     entries.push_back(std::move(listed));
   }
   ::closedir(directory);

@@ -17,8 +17,8 @@ namespace {
 // m_fd only tells whether the directory is open: there is no descriptor to hold.
 constexpr int kOpen = 0;
 
-// The entries of the directory `path` in the file system's order, without "." and "..", and
-// without hidden entries (the hidden or system attribute). 0 or the error.
+// The entries of the directory `path` in the file system's order, without "." and "..", hidden
+// ones (the hidden or system attribute) marked. 0 or the error.
 int ListDirectory(const std::string& path, std::vector<ListedEntry>& entries) {
   entries.clear();
   std::wstring widePattern;
@@ -37,9 +37,9 @@ int ListDirectory(const std::string& path, std::vector<ListedEntry>& entries) {
   do {
     const wchar_t* name = found.cFileName;
     if (std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0) continue;
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
     ListedEntry listed;
     listed.nativeName = NativeFromWide(name, std::wcslen(name));
+    listed.hidden = (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
     // A reparse point (symbolic link, junction) is judged by its target, in a closer look.
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       listed.type = EntryType::kUnknown;

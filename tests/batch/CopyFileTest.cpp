@@ -87,7 +87,7 @@ TEST_F(CopyFileTest, FullFileSystemKeepsTheOldDestination) {
   EXPECT_FALSE(Copy(m_dir / "big.bin", m_dir / "small/out.bin"));
   EXPECT_EQ(m_log.lines, std::vector<std::string>{"[!] Cannot copy file: " + (m_dir / "big.bin")});
   EXPECT_EQ(m_log.reasons,
-            std::vector<std::string>{"lspencrypt: " + (m_dir / "big.bin") + ": No space left on device"});
+            std::vector<std::string>{"lspencrypt: " + (m_dir / "small/out.bin") + ": No space left on device"});
   EXPECT_EQ(ReadFile(m_dir / "small/out.bin"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "small"), std::filesystem::directory_iterator()),
             1);

@@ -72,7 +72,9 @@ TEST_F(WriteOutputTest, ALinkSwappedInForADestinationDirectoryIsNotFollowed) {
     // A dry run cannot see what a real run meets only when it makes the directory.
     if (!dryRun) {
       EXPECT_EQ(log.lines, std::vector<std::string>{"[!] Could not encrypt file: " + (dir / "a.lsp")});
-      EXPECT_EQ(log.reasons, std::vector<std::string>{"lspencrypt: " + (dir / "a.lsp") + ": is a symbolic link"});
+      // The destination side failed: the reason names the destination, not the readable source.
+      EXPECT_EQ(log.reasons,
+                std::vector<std::string>{"lspencrypt: " + (dir / "out/sub/a.lsp") + ": is a symbolic link"});
     }
   }
   EXPECT_EQ(FilesBelow(dir / "outside"), std::vector<std::string>{});

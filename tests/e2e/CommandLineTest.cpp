@@ -10,7 +10,8 @@
 
 namespace {
 
-const std::string kUsage = UsageText(LSPENCRYPT_BINARY);
+// The name without its folder, however the program was started.
+const std::string kUsage = UsageText("lspencrypt");
 
 class CommandLineTest : public testing::Test {
  protected:
@@ -53,7 +54,7 @@ TEST_F(CommandLineTest, UsageTextAndErrorMessages) {
       {{"-X", "lsp"}, 1, "", "Cannot find file: lsp\n"},
       {{"a.lsp", "exists.des"}, 1, "", "File \"exists.des\" already exists.\n"},
       {{"src", "file"}, 1, "", "No directory or not writable: file/\n"},
-      {{"src", "file/below"}, 1, "", "Cannot make directory: file/below/\n"},
+      {{"src", "file/below"}, 1, "", "Cannot make directory: file/below/\nlspencrypt: file/below: Not a directory\n"},
       {{"/no/such/dir/a.lsp"}, 1, "", "Cannot find file: /no/such/dir/a.lsp\n"},
       // A third path is never taken as the destination: with a shell pattern it would be a source.
       {{"src", "ignored", "out"}, 1, kUsage, "Too many arguments: out\n"},
@@ -65,8 +66,8 @@ TEST_F(CommandLineTest, UsageTextAndErrorMessages) {
       {{"-R", "--", "a.lsp", "exists.des"}, 1, "", "File \"exists.des\" already exists.\n"},
       {{"missing-dir/"}, 1, "", "Cannot find directory: missing-dir/\n"},
       {{"a.lsp/"}, 1, "", "Cannot find directory: a.lsp/\n"},
-      {{"--version"}, 0, "lspencrypt 1.0.0\n", ""},
-      {{"-R", "--version", "-Z"}, 0, "lspencrypt 1.0.0\n", ""},
+      {{"--version"}, 0, "lspencrypt 1.1.0\n", ""},
+      {{"-R", "--version", "-Z"}, 0, "lspencrypt 1.1.0\n", ""},
       {{"--", "--version"}, 1, "", "Cannot find file: --version\n"},
       {{"--Version"}, 1, kUsage, "Unknown parameter: --Version\n"},
   };
@@ -92,9 +93,12 @@ TEST_F(CommandLineTest, HelpListsEveryOptionSettingAndExitStatus) {
   const ToolResult result = RunTool({"--help"}, m_dir.Path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
-  for (const char* expected : {"-R ", "-O ", "-U ", "-N ", "-Jcount", "-Xext1;ext2", "-Cext1;ext2", "-ADES", "-H ", "--  ", "--help",
-                               "--version", "LSPENCRYPT_KEY ", "LSPENCRYPT_KEY_FILE", "LSPENCRYPT_SBOX", "  0 ",
-                               "  1 ", "  2 ", "  255 ", "Example:", "-X'lsp;mnl'"})
+  for (const char* expected : {"-R, --recursive ", "-O, --overwrite ", "-U, --update ", "-N, --dry-run ",
+                               "-Jcount, --jobs=count ", "-Q, --quiet ", "-Xext1;ext2 ", "--encrypt=ext1;ext2 ",
+                               "-Cext1;ext2 ", "--copy=ext1;ext2\n", "-ADES", "--algorithm=DES|RU\n", "-H ", "-RN, ",
+                               "--  ", "--help ", "/?", "--version ", "LSPENCRYPT_KEY ", "LSPENCRYPT_KEY_FILE",
+                               "LSPENCRYPT_SBOX", "  0 ", "  1 ", "  2 ", "  255 ", "Example:", "-X'lsp;mnl'",
+                               "  lspencrypt -R "})
     EXPECT_NE(result.out.find(expected), std::string::npos) << expected;
   EXPECT_FALSE(Exists(m_dir / "src_encrypted"));
 }
@@ -124,10 +128,10 @@ TEST_F(CommandLineTest, OptionsAndPlainArgumentsMixFreely) {
       {{"-Xlsp", "-xFAS", "src", "out"}, {"a.lsp", "b.fas"}},
       {{"-X lsp ; fas;;", "src", "out"}, {"a.lsp", "b.fas"}},
       {{"-X", "-X;", "src", "out"}, {"a.lsp"}},
-      {{"-X.lsp", "src", "out"}, {}},
+      {{"-X.fas", "src", "out"}, {"b.fas"}},
       {{"-Cdcl", "src", "out"}, {"a.lsp", "c.dcl"}},
       {{"-cDCL;fas", "src", "out"}, {"a.lsp", "b.fas", "c.dcl"}},
-      {{"-Ades", "-aRu", "-ORU", "src", "out"}, {"a.lsp"}},
+      {{"-Ades", "-aRu", "-Overwrite", "src", "out"}, {"a.lsp"}},
       {{"--", "src", "out"}, {"a.lsp"}},
       {{"src", "-R", "--", "out"}, {"a.lsp", "sub/d.lsp"}},
   };

@@ -66,7 +66,7 @@ TEST(ConsoleNames, EveryEventIsOneLineWithItsControlsEscaped) {
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 3 + expected.size());
   EXPECT_EQ(Sorted(std::vector<std::string>(lines.begin() + 3, lines.end())), Sorted(expected));
-  EXPECT_EQ(summary, SummaryText(static_cast<int>(std::size(cases)), 0, 0, 1));
+  EXPECT_EQ(summary, SummaryText(static_cast<int>(std::size(cases)), 0, 0, 0, 0, 1));
   EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + "lspencrypt: " + (dir / "src/pipe\\x0a[!] forged.lsp") +
                             ": not a regular file\n");
   // The files themselves keep their names.
@@ -86,7 +86,7 @@ TEST(ConsoleNames, ArgumentErrorsAreEscapedToo) {
   WriteFile(dir / "in\nthe\x1bway", "x");
   result = RunTool({"src", "in\nthe\x1bway/below"}, dir.Path());
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Cannot make directory: in\\x0athe\\x1bway/below/\n");
+  EXPECT_EQ(result.err, "Cannot make directory: in\\x0athe\\x1bway/below/\nlspencrypt: in\\x0athe\\x1bway/below: Not a directory\n");
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ class DirectoryRunTest : public testing::Test {
 TEST_F(DirectoryRunTest, WithoutRecursionOnlyTheTopFilesAreEncrypted) {
   Make("src/a.lsp", "(princ \"a\")");
   Make("src/sub/b.lsp");
-  EXPECT_EQ(Run({"src/", "out"}), std::vector<std::string>{"Encrypted file: " + Src("a.lsp")});
+  EXPECT_EQ(Run({"src/", "out"}), (std::vector<std::string>{"Encrypted file: " + Src("a.lsp"),
+                                                            "Subdirectory not processed without -R: " + Src("sub")}));
   EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"a.lsp"});
   EXPECT_FALSE(Exists(Out("sub")));
   EXPECT_EQ(Decrypted("out/a.lsp"), "(princ \"a\")");
@@ -147,7 +148,8 @@ TEST_F(DirectoryRunTest, HiddenEntriesAreLeftOutSilentlyAndChangedOnesWithARepor
             Sorted({"Encrypted file: " + Src("old.lsp"),
                     "[!] File changed after the run started and will not be processed: " + Src("future.lsp"),
                     "[!] Directory changed after the run started and will not be processed: " + Src("future")}));
-  EXPECT_EQ(m_summary, SummaryText(1, 0, 0, 2));
+  // .hidden.lsp and future.txt; the hidden directory is not counted.
+  EXPECT_EQ(m_summary, SummaryText(1, 0, 0, 0, 2, 2));
   EXPECT_NE(result.err.find("lspencrypt: " + Src("future.lsp") + ": modified after the run started\n"),
             std::string::npos);
   EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"old.lsp"});
@@ -185,7 +187,7 @@ TEST_F(DirectoryRunTest, DestinationInsideTheSourceIsNeverWalked) {
     EXPECT_EQ(Sorted(Run({"-R", "src", spelling}, "src/out")),
               Sorted({"[!] File already exists and will not be processed: " + Src("out/a.lsp"),
                       "[!] File already exists and will not be processed: " + Src("out/sub/b.lsp")}));
-    EXPECT_EQ(m_summary, SummaryText(0, 0, 2, 0));
+    EXPECT_EQ(m_summary, SummaryText(0, 0, 0, 2, 0, 0));
   }
   EXPECT_EQ(FilesBelow(m_dir / "src/out"), (std::vector<std::string>{"a.lsp", "sub/b.lsp"}));
 }
@@ -203,7 +205,7 @@ TEST_F(DirectoryRunTest, DepthLimitStopsBelowOneHundredLevels) {
   EXPECT_EQ(lines[99], "Encrypted file: " + (m_dir / depth100) + "/f.lsp");
   EXPECT_EQ(lines[100], "[!] Directories deeper than " + (m_dir / depth100) + "/ are not processed!");
   EXPECT_EQ(FilesBelow(m_dir / "out").size(), 100u);
-  EXPECT_EQ(m_summary, SummaryText(100, 0, 0, 1));
+  EXPECT_EQ(m_summary, SummaryText(100, 0, 0, 0, 0, 1));
 }
 
 // Each directory is listed once, so an unreadable one is reported (and counted) once.
@@ -217,7 +219,7 @@ TEST_F(DirectoryRunTest, UnreadableSourceIsReportedOnce) {
   ASSERT_TRUE(StripClosingLine(result.out, &m_summary));
   EXPECT_EQ(result.out, "Source directory: " + (m_dir / "locked/") + "\nDestionation directory: " + (m_dir / "out/") +
                             "\n\n[!] Cannot read directory: " + (m_dir / "locked") + "\n");
-  EXPECT_EQ(m_summary, SummaryText(0, 0, 0, 1));
+  EXPECT_EQ(m_summary, SummaryText(0, 0, 0, 0, 0, 1));
   EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + "lspencrypt: " + (m_dir / "locked") + ": Permission denied\n");
 }
 
@@ -311,8 +313,10 @@ TEST_F(DirectoryRunTest, FullDestinationFileSystemLosesNothing) {
                                    "[!] Cannot copy file: " + Src("big.dcl"),
                                    "[!] File already exists and wil be overwritten: " + (m_dir / "small/out/big.lsp"),
                                    "[!] Could not encrypt file: " + Src("big.lsp")}));
-  EXPECT_EQ(Sorted(Lines(m_err)), Sorted({"lspencrypt: " + Src("big.dcl") + ": No space left on device",
-                                          "lspencrypt: " + Src("big.lsp") + ": No space left on device"}));
+  // The reasons name the full destinations, not the sources that were read.
+  EXPECT_EQ(Sorted(Lines(m_err)),
+            Sorted({"lspencrypt: " + (m_dir / "small/out/big.dcl") + ": No space left on device",
+                    "lspencrypt: " + (m_dir / "small/out/big.lsp") + ": No space left on device"}));
   EXPECT_EQ(ReadFile(m_dir / "small/out/big.dcl"), "old copy");
   EXPECT_EQ(ReadFile(m_dir / "small/out/big.lsp"), "old encrypted");
   EXPECT_EQ(FilesBelow(m_dir / "small"), (std::vector<std::string>{"out/big.dcl", "out/big.lsp"}));
@@ -332,7 +336,8 @@ TEST_F(DirectoryRunTest, NamesThatAreNotUtf8AreReported) {
               Sorted({"Encrypted file: " + Src("good.lsp"), "[!] File name is not valid UTF-8: " + Src("bad\\xff.lsp"),
                       "[!] File name is not valid UTF-8: " + Src("dir\\xfe")}));
     EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"good.lsp"});
-    EXPECT_EQ(m_summary, SummaryText(1, 0, 0, 2));
+    // bad\xfe.txt is on neither list: ignored, whatever its name.
+    EXPECT_EQ(m_summary, SummaryText(1, 0, 0, 0, 1, 2));
   }
 }
 

@@ -35,25 +35,25 @@ TEST_F(ExitStatusTest, ZeroOnlyWhenNothingFailedOrWasLeftOut) {
     int exitCode;
     std::string summary;
   } const cases[] = {
-      {"all written", [] {}, {"-R", "-Cdcl", "src", "out"}, false, 0, SummaryText(2, 1, 0, 0)},
+      {"all written", [] {}, {"-R", "-Cdcl", "src", "out"}, false, 0, SummaryText(2, 1, 0, 0, 1, 0)},
       {"existing files left alone by policy", [&] { WriteFile(m_dir / "out/a.lsp", "old"); },
-       {"-Cdcl", "src", "out"}, false, 0, SummaryText(0, 1, 1, 0)},
+       {"-Cdcl", "src", "out"}, false, 0, SummaryText(0, 1, 0, 1, 1, 0)},
       {"existing files replaced with -O", [&] { WriteFile(m_dir / "out/a.lsp", "old"); },
-       {"-O", "src", "out"}, false, 0, SummaryText(1, 0, 0, 0)},
+       {"-O", "src", "out"}, false, 0, SummaryText(1, 0, 0, 0, 2, 0)},
       {"an unreadable file on no list", [&] { ::chmod((src + "/readme.txt").c_str(), 0); },
-       {"src", "out"}, true, 0, SummaryText(1, 0, 0, 0)},
+       {"src", "out"}, true, 0, SummaryText(1, 0, 0, 0, 2, 0)},
       {"an unreadable file on a list", [&] { ::chmod((src + "/a.lsp").c_str(), 0); },
-       {"-Cdcl", "src", "out"}, true, 2, SummaryText(0, 1, 0, 1)},
+       {"-Cdcl", "src", "out"}, true, 2, SummaryText(0, 1, 0, 0, 1, 1)},
       {"an unreadable subdirectory", [&] { ::chmod((src + "/sub").c_str(), 0); },
-       {"-R", "src", "out"}, true, 2, SummaryText(1, 0, 0, 1)},
+       {"-R", "src", "out"}, true, 2, SummaryText(1, 0, 0, 0, 2, 1)},
       {"a destination that cannot be written", [&] { std::filesystem::create_directories(m_dir / "out/a.lsp"); },
-       {"src", "out"}, false, 2, SummaryText(0, 0, 0, 1)},
-      {"a single file", [] {}, {"one.lsp", "out/one.des"}, false, 0, SummaryText(1, 0, 0, 0)},
+       {"src", "out"}, false, 2, SummaryText(0, 0, 0, 0, 2, 1)},
+      {"a single file", [] {}, {"one.lsp", "out/one.des"}, false, 0, SummaryText(1, 0, 0, 0, 0, 0)},
       {"a single file into a missing directory", [] {}, {"one.lsp", "missing/one.des"}, false, 2,
-       SummaryText(0, 0, 0, 1)},
+       SummaryText(0, 0, 0, 0, 0, 1)},
       {"a single encrypted file is copied",
        [&] { WriteFile(m_dir / "out/one.des", EncryptedFileBytes("body")); },
-       {"out/one.des", "out/copy.des"}, false, 0, SummaryText(0, 1, 0, 0)},
+       {"out/one.des", "out/copy.des"}, false, 0, SummaryText(0, 1, 0, 0, 0, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -59,7 +59,8 @@ TEST_F(RobustnessTest, OverlongDirectoryDestinationIsReported) {
   const std::string longName(10000, 'd');
   const ToolResult result = RunIn({"src", longName});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(WithoutLibraryDiagnostics(result.err), "Cannot make directory: " + longName + "/\n");
+  EXPECT_EQ(WithoutLibraryDiagnostics(result.err),
+            "Cannot make directory: " + longName + "/\nlspencrypt: " + longName + ": File name too long\n");
 }
 
 TEST_F(RobustnessTest, DanglingLinkAsDirectorySourceIsRefused) {
@@ -108,13 +109,13 @@ TEST_F(RobustnessTest, ReadOnlyDestinationFileSystem) {
 
   result = RunIn({"src", "ro/sub"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(WithoutLibraryDiagnostics(result.err), "Cannot make directory: ro/sub/\n");
+  EXPECT_EQ(WithoutLibraryDiagnostics(result.err), "Cannot make directory: ro/sub/\nlspencrypt: ro/sub: Read-only file system\n");
 
   result = RunIn({"src/a.lsp", "ro/a.des"});
   EXPECT_EQ(result.exitCode, 2);
   ASSERT_TRUE(StripClosingLine(result.out));
   EXPECT_EQ(result.out, "[!] Could not encrypt file: src/a.lsp\n");
-  EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + "lspencrypt: src/a.lsp: Read-only file system\n");
+  EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + "lspencrypt: ro/a.des: Read-only file system\n");
 }
 
 // The longest name a directory entry can have still gets its destination file.

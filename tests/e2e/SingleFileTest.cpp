@@ -62,10 +62,10 @@ TEST_F(SingleFileTest, UnwritableDestinationsAreReportedAndTheRunEnds) {
   std::filesystem::create_directory(m_dir / "folder.des");
   struct Case {
     std::vector<std::string> arguments;
-    std::string reason;
+    std::string reason;  // names the destination, which the system refused, not the readable source
   } const cases[] = {
-      {{"a.lsp", "missing/a.des"}, "No such file or directory"},
-      {{"a.lsp", "folder.des"}, "Is a directory"},
+      {{"a.lsp", "missing/a.des"}, "missing/a.des: No such file or directory"},
+      {{"a.lsp", "folder.des"}, "folder.des: Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -75,8 +75,8 @@ TEST_F(SingleFileTest, UnwritableDestinationsAreReportedAndTheRunEnds) {
     std::string summary;
     ASSERT_TRUE(StripClosingLine(result.out, &summary));
     EXPECT_EQ(result.out, "[!] Could not encrypt file: a.lsp\n");
-    EXPECT_EQ(summary, SummaryText(0, 0, 0, 1));
-    EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + "lspencrypt: a.lsp: " + c.reason + "\n");
+    EXPECT_EQ(summary, SummaryText(0, 0, 0, 0, 0, 1));
+    EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + "lspencrypt: " + c.reason + "\n");
   }
   EXPECT_FALSE(Exists(m_dir / "missing"));
   EXPECT_EQ(FilesBelow(m_dir.Path()), std::vector<std::string>{"a.lsp"});

@@ -57,11 +57,11 @@ class UpdateAndDryRunTest : public testing::Test {
 TEST_F(UpdateAndDryRunTest, UpdateWritesOnlyWhatChanged) {
   const std::vector<std::string> update = {"-R", "-U", "-Cdcl", "src", "out"};
   EXPECT_EQ(Run(update).size(), 4u);
-  EXPECT_EQ(m_summary, SummaryText(3, 1, 0, 0));
-  // Nothing changed: nothing written, nothing printed, everything counted as skipped.
+  EXPECT_EQ(m_summary, SummaryText(3, 1, 0, 0, 0, 0));
+  // Nothing changed: nothing written, nothing printed, everything counted as unchanged.
   const auto before = Snapshot(m_dir / "out");
   EXPECT_EQ(Run(update), std::vector<std::string>{});
-  EXPECT_EQ(m_summary, SummaryText(0, 0, 4, 0));
+  EXPECT_EQ(m_summary, SummaryText(0, 0, 4, 0, 0, 0));
   EXPECT_EQ(Snapshot(m_dir / "out"), before);
 
   struct Case {
@@ -87,7 +87,7 @@ TEST_F(UpdateAndDryRunTest, UpdateWritesOnlyWhatChanged) {
     SCOPED_TRACE(c.name);
     c.change();
     EXPECT_EQ(Run(update), c.lines);
-    EXPECT_EQ(m_summary, SummaryText(c.lines[0][0] == 'E' ? 1 : 0, c.lines[0][0] == 'C' ? 1 : 0, 3, 0));
+    EXPECT_EQ(m_summary, SummaryText(c.lines[0][0] == 'E' ? 1 : 0, c.lines[0][0] == 'C' ? 1 : 0, 3, 0, 0, 0));
     // And the next run finds everything up to date again.
     EXPECT_EQ(Run(update), std::vector<std::string>{});
   }
@@ -106,9 +106,11 @@ TEST_F(UpdateAndDryRunTest, UpdateRecognisesCopiedEncryptedSourcesAndWorksOnSing
   ASSERT_EQ(Run({"src/a.lsp", "src/pre.lsp"}).size(), 1u);
   SetAge(Src("pre.lsp"), 3600);
   const std::vector<std::string> update = {"-U", "src", "out"};
-  EXPECT_EQ(Run(update).size(), 4u);
-  EXPECT_EQ(Run(update), std::vector<std::string>{});
-  EXPECT_EQ(m_summary, SummaryText(0, 0, 3, 0));
+  const std::string notEntered = "Subdirectory not processed without -R: " + Src("sub");
+  EXPECT_EQ(Run(update).size(), 5u);
+  EXPECT_EQ(Run(update), std::vector<std::string>{notEntered});
+  // c.dcl is on neither list.
+  EXPECT_EQ(m_summary, SummaryText(0, 0, 3, 0, 1, 0));
 
   // A plain copy of a plain source, same time and size, is not what encryption gives.
   std::filesystem::copy_file(Src("b.lsp"), Out("b.lsp"), std::filesystem::copy_options::overwrite_existing);
@@ -116,12 +118,12 @@ TEST_F(UpdateAndDryRunTest, UpdateRecognisesCopiedEncryptedSourcesAndWorksOnSing
   ::stat(Src("b.lsp").c_str(), &info);
   const struct timespec times[2] = {info.st_mtim, info.st_mtim};
   ::utimensat(AT_FDCWD, Out("b.lsp").c_str(), times, 0);
-  EXPECT_EQ(Run(update), std::vector<std::string>{"Encrypted file: " + Src("b.lsp")});
+  EXPECT_EQ(Run(update), (std::vector<std::string>{"Encrypted file: " + Src("b.lsp"), notEntered}));
 
   // A single file: an up-to-date destination is no error and no work.
   EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}), std::vector<std::string>{"Encrypted file: src/a.lsp"});
   EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}), std::vector<std::string>{});
-  EXPECT_EQ(m_summary, SummaryText(0, 0, 1, 0));
+  EXPECT_EQ(m_summary, SummaryText(0, 0, 1, 0, 0, 0));
   SetAge(Src("a.lsp"), 10);
   EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}), std::vector<std::string>{"Encrypted file: src/a.lsp"});
 }
@@ -133,6 +135,8 @@ TEST_F(UpdateAndDryRunTest, DryRunPrintsWhatARunWouldDoAndChangesNothing) {
   AgeTree(m_dir / "src");
   const auto source = Snapshot(m_dir / "src");
   const auto destination = Snapshot(m_dir / "out");
+  const std::string notEntered = "Subdirectory not processed without -R: " + Src("sub");
+  const std::string dryRunLine = "Dry run: nothing was written.";
   struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> lines;
@@ -141,21 +145,23 @@ TEST_F(UpdateAndDryRunTest, DryRunPrintsWhatARunWouldDoAndChangesNothing) {
       {{"-N", "-R", "-Cdcl", "src", "out"},
        {"Would encrypt file: " + Src("a.lsp"), "[!] File already exists and will not be processed: " + Out("b.lsp"),
         "Would copy file: " + Src("c.dcl"), "File already encrypted and will only be copied: " + Src("pre.lsp"),
-        "Would copy file: " + Src("pre.lsp"), "Would encrypt file: " + Src("sub/d.lsp")},
-       SummaryText(2, 2, 1, 0)},
+        "Would copy file: " + Src("pre.lsp"), "Would encrypt file: " + Src("sub/d.lsp"), dryRunLine},
+       SummaryText(2, 2, 0, 1, 0, 0)},
       {{"-N", "-O", "src", "out"},
        {"Would encrypt file: " + Src("a.lsp"), "[!] File already exists and wil be overwritten: " + Out("b.lsp"),
         "Would encrypt file: " + Src("b.lsp"), "File already encrypted and will only be copied: " + Src("pre.lsp"),
-        "Would copy file: " + Src("pre.lsp")},
-       SummaryText(2, 1, 0, 0)},
+        "Would copy file: " + Src("pre.lsp"), notEntered, dryRunLine},
+       SummaryText(2, 1, 0, 0, 1, 0)},
       {{"-N", "-U", "src", "out"},
        {"Would encrypt file: " + Src("a.lsp"), "Would encrypt file: " + Src("b.lsp"),
-        "File already encrypted and will only be copied: " + Src("pre.lsp"), "Would copy file: " + Src("pre.lsp")},
-       SummaryText(2, 1, 0, 0)},
+        "File already encrypted and will only be copied: " + Src("pre.lsp"), "Would copy file: " + Src("pre.lsp"),
+        notEntered, dryRunLine},
+       SummaryText(2, 1, 0, 0, 1, 0)},
       {{"-N", "src", "new"}, {"Would encrypt file: " + Src("a.lsp"), "Would encrypt file: " + Src("b.lsp"),
-        "File already encrypted and will only be copied: " + Src("pre.lsp"), "Would copy file: " + Src("pre.lsp")},
-       SummaryText(2, 1, 0, 0)},
-      {{"-N", "src/a.lsp"}, {"Would encrypt file: src/a.lsp"}, SummaryText(1, 0, 0, 0)},
+        "File already encrypted and will only be copied: " + Src("pre.lsp"), "Would copy file: " + Src("pre.lsp"),
+        notEntered, dryRunLine},
+       SummaryText(2, 1, 0, 0, 1, 0)},
+      {{"-N", "src/a.lsp"}, {"Would encrypt file: src/a.lsp", dryRunLine}, SummaryText(1, 0, 0, 0, 0, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.summary);

@@ -133,7 +133,7 @@ TEST(Workers, TheMostWorkersEncryptFourHundredLargeFiles) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   std::string summary;
   ASSERT_TRUE(StripClosingLine(result.out, &summary)) << result.out;
-  EXPECT_EQ(summary, SummaryText(400, 0, 0, 0));
+  EXPECT_EQ(summary, SummaryText(400, 0, 0, 0, 0, 0));
   ASSERT_EQ(FilesBelow(dir / "out").size(), 400u);
   const std::size_t size = ReadFile(dir / "out/f0.lsp").size();
   for (int i = 0; i < 400; ++i) EXPECT_EQ(ReadFile(dir / ("out/f" + std::to_string(i) + ".lsp")).size(), size) << i;
@@ -170,7 +170,7 @@ TEST(Workers, AHardLimitOnOpenFilesLowersTheWorkerCount) {
     EXPECT_EQ(result.err, std::string(kDevelopmentKeyNote) + c.note);
     std::string summary;
     ASSERT_TRUE(StripClosingLine(result.out, &summary)) << result.out;
-    EXPECT_EQ(summary, SummaryText(200, 0, 0, 0));
+    EXPECT_EQ(summary, SummaryText(200, 0, 0, 0, 0, 0));
   }
 }
 

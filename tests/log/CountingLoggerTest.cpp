@@ -51,16 +51,20 @@ TEST(CountingLogger, CountsEachReportByItsOutcomeAndNothingElse) {
     Tally expected;
   };
   const Case cases[] = {
-      {"encrypted", [](Logger& sink) { sink.Report(Messages::kEncrypted, wxT("/a")); }, {1, 0, 0, 0}},
-      {"would encrypt", [](Logger& sink) { sink.Report(Messages::kWouldEncrypt, wxT("/a")); }, {1, 0, 0, 0}},
-      {"copied", [](Logger& sink) { sink.Report(Messages::kCopied, wxT("/a")); }, {0, 1, 0, 0}},
-      {"would copy", [](Logger& sink) { sink.Report(Messages::kWouldCopy, wxT("/a")); }, {0, 1, 0, 0}},
-      {"up to date, never shown", [](Logger& sink) { sink.Report(Messages::kUpToDate, wxT("/a")); }, {0, 0, 1, 0}},
-      {"left alone", [](Logger& sink) { sink.Report(Messages::kWillNotProcess, wxT("/a")); }, {0, 0, 1, 0}},
-      {"failed", [](Logger& sink) { sink.Report(Messages::kCannotOpen, wxT("/a"), wxT("gone")); }, {0, 0, 0, 1}},
-      {"too deep", [](Logger& sink) { sink.Report(Messages::kTooDeep, wxT("/a")); }, {0, 0, 0, 1}},
-      {"notice", [](Logger& sink) { sink.Report(Messages::kWillOverwrite, wxT("/a")); }, {0, 0, 0, 0}},
-      {"opening line", [](Logger& sink) { sink.Report(Messages::kSourceDirectory, wxT("/a")); }, {0, 0, 0, 0}},
+      {"encrypted", [](Logger& sink) { sink.Report(Messages::kEncrypted, wxT("/a")); }, {1, 0, 0, 0, 0, 0}},
+      {"would encrypt", [](Logger& sink) { sink.Report(Messages::kWouldEncrypt, wxT("/a")); }, {1, 0, 0, 0, 0, 0}},
+      {"copied", [](Logger& sink) { sink.Report(Messages::kCopied, wxT("/a")); }, {0, 1, 0, 0, 0, 0}},
+      {"would copy", [](Logger& sink) { sink.Report(Messages::kWouldCopy, wxT("/a")); }, {0, 1, 0, 0, 0, 0}},
+      {"up to date, never shown", [](Logger& sink) { sink.Report(Messages::kUpToDate, wxT("/a")); }, {0, 0, 1, 0, 0, 0}},
+      {"not replaced", [](Logger& sink) { sink.Report(Messages::kWillNotProcess, wxT("/a")); }, {0, 0, 0, 1, 0, 0}},
+      {"ignored, never shown", [](Logger& sink) { sink.Report(Messages::kIgnored, wxT("/a")); }, {0, 0, 0, 0, 1, 0}},
+      {"failed", [](Logger& sink) { sink.Report(Messages::kCannotOpen, wxT("/a"), wxT("gone")); }, {0, 0, 0, 0, 0, 1}},
+      {"too deep", [](Logger& sink) { sink.Report(Messages::kTooDeep, wxT("/a")); }, {0, 0, 0, 0, 0, 1}},
+      {"notice", [](Logger& sink) { sink.Report(Messages::kWillOverwrite, wxT("/a")); }, {0, 0, 0, 0, 0, 0}},
+      {"opening line", [](Logger& sink) { sink.Report(Messages::kSourceDirectory, wxT("/a")); }, {0, 0, 0, 0, 0, 0}},
+      {"subdirectory not entered",
+       [](Logger& sink) { sink.Report(Messages::kSubdirectoryNotEntered, wxT("/a")); },
+       {0, 0, 0, 0, 0, 0}},
       // Plain lines count nothing, whatever they say.
       {"plain lines",
        [](Logger& sink) {
@@ -68,14 +72,17 @@ TEST(CountingLogger, CountsEachReportByItsOutcomeAndNothingElse) {
          sink.Error(wxT("Cannot open file: /a"));
          sink.Reason(wxT("/a"), wxT("gone"));
        },
-       {0, 0, 0, 0}},
+       {0, 0, 0, 0, 0, 0}},
       {"several",
        [](Logger& sink) {
          for (int i = 0; i < 3; ++i) sink.Report(Messages::kEncrypted, wxT("/a"));
          sink.Report(Messages::kCannotCopy, wxT("/b"), wxT("gone"));
          sink.Report(Messages::kCopied, wxT("/c"));
+         sink.Report(Messages::kUpToDate, wxT("/d"));
+         sink.Report(Messages::kIgnored, wxT("/e"));
+         sink.Report(Messages::kIgnored, wxT("/f"));
        },
-       {3, 1, 0, 1}},
+       {3, 1, 1, 0, 2, 1}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -62,4 +62,24 @@ TEST(ReportAsLines, EveryFailureIsAnErrorLine) {
   }
 }
 
+// A write that failed on the destination side is still an event about its source.
+TEST(ReportWithReasonAt, TheEventNamesOnePathAndTheReasonAnother) {
+  struct Case {
+    const char* name;
+    const wxChar* reason;
+    std::vector<std::string> reasons;
+  };
+  const Case cases[] = {
+      {"with a reason", wxT("No space left on device"), {"lspencrypt: /out/a.lsp: No space left on device"}},
+      {"without a reason", wxT(""), {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    RecordingLogger lines;
+    ReportWithReasonAt(lines, Messages::kCouldNotEncrypt, wxT("/src/a.lsp"), wxT("/out/a.lsp"), test.reason);
+    EXPECT_EQ(lines.lines, std::vector<std::string>{"[!] Could not encrypt file: /src/a.lsp"});
+    EXPECT_EQ(lines.reasons, test.reasons);
+  }
+}
+
 }  // namespace

@@ -73,7 +73,8 @@ std::vector<std::string> FilesBelow(const std::string& root) {
   return files;
 }
 
-std::string SummaryText(int encrypted, int copied, int skipped, int failed) {
+std::string SummaryText(int encrypted, int copied, int unchanged, int notReplaced, int ignored, int failed) {
   return "Summary: " + std::to_string(encrypted) + " encrypted, " + std::to_string(copied) + " copied, " +
-         std::to_string(skipped) + " skipped, " + std::to_string(failed) + " failed.";
+         std::to_string(unchanged) + " unchanged, " + std::to_string(notReplaced) + " not replaced, " +
+         std::to_string(ignored) + " ignored, " + std::to_string(failed) + " failed.";
 }

@@ -13,8 +13,8 @@ std::vector<std::string> Lines(const std::string& output);
 // count of seconds that is never negative); removes the three and hands out the summary line.
 bool StripClosingLine(std::string& output, std::string* summary = nullptr);
 
-// "Summary: 1 encrypted, 2 copied, 3 skipped, 4 failed."
-std::string SummaryText(int encrypted, int copied, int skipped, int failed);
+// "Summary: 1 encrypted, 2 copied, 3 unchanged, 4 not replaced, 5 ignored, 6 failed."
+std::string SummaryText(int encrypted, int copied, int unchanged, int notReplaced, int ignored, int failed);
 
 // Drops the time-stamped diagnostics that wxWidgets writes itself, such as
 // "12:00:00: Error: Directory ...": they are not the tool's messages.

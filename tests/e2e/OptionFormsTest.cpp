@@ -1,0 +1,165 @@
+// The ways of writing options: letters sharing one "-", long names, extension lists. A letter
+// that went unread would change what a script does without a word (-RN writing files).
+#include "support/Files.h"
+#include "support/Output.h"
+#include "support/RunInDirectory.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const std::string kUsage = UsageText("lspencrypt");
+
+class OptionFormsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(m_dir / "src/sub");
+    WriteFile(m_dir / "src/a.lsp", "(princ 1)");
+    WriteFile(m_dir / "src/b.fas", "fas");
+    WriteFile(m_dir / "src/c.dcl", "dcl");
+    WriteFile(m_dir / "src/e.txt", "txt");
+    WriteFile(m_dir / "src/sub/d.lsp", "(princ 2)");
+    AgeTree(m_dir / "src");
+  }
+  ScopedTempDir m_dir;
+};
+
+std::string Trace(const std::vector<std::string>& arguments) {
+  std::string trace;
+  for (const std::string& a : arguments) trace += "[" + a + "] ";
+  return trace;
+}
+
+// Each form by its effect on the same tree; a dry run creates no destination at all.
+TEST_F(OptionFormsTest, EveryLetterOfABundleAndEveryLongNameTakesEffect) {
+  using Files = std::vector<std::string>;
+  const Files recursive = {"a.lsp", "sub/d.lsp"};
+  struct Case {
+    std::vector<std::string> options;
+    bool dryRun;
+    Files written;
+  } const cases[] = {
+      {{"-RN"}, true, {}},
+      {{"-rn"}, true, {}},
+      {{"-NR"}, true, {}},
+      {{"-rnu"}, true, {}},
+      {{"-NJ4"}, true, {}},
+      {{"-RNQ"}, true, {}},
+      {{"-RO"}, false, recursive},
+      {{"-ROUQ"}, false, recursive},
+      {{"-RJ2"}, false, recursive},
+      {{"-RCdcl"}, false, {"a.lsp", "c.dcl", "sub/d.lsp"}},
+      {{"-rcDCL;fas"}, false, {"a.lsp", "b.fas", "c.dcl", "sub/d.lsp"}},
+      {{"-RXfas"}, false, {"b.fas"}},
+      {{"-RADES"}, false, recursive},
+      {{"-RX"}, false, recursive},
+      // Not every letter a flag: the second letter alone counts, as it always did.
+      {{"-Recurse"}, false, recursive},
+      {{"-Rover"}, false, recursive},
+      {{"-Overwrite"}, false, {"a.lsp"}},
+      // A flag letter and one that takes the rest, of one case: -U -Xyz, and nothing ends in .yz.
+      {{"-UXyz"}, false, {}},
+      {{"--recursive"}, false, recursive},
+      {{"--recursive", "--dry-run"}, true, {}},
+      {{"--overwrite", "--update", "--quiet", "--jobs=2", "--algorithm=DES", "-R"}, false, recursive},
+      {{"--algorithm=ru"}, false, {"a.lsp"}},
+      {{"--encrypt=fas"}, false, {"b.fas"}},
+      {{"--encrypt=fas;lsp", "--copy=dcl"}, false, {"a.lsp", "b.fas", "c.dcl"}},
+      {{"--copy=.dcl;.txt"}, false, {"a.lsp", "c.dcl", "e.txt"}},
+      {{"-C.dcl;.txt"}, false, {"a.lsp", "c.dcl", "e.txt"}},
+      {{"-X.fas"}, false, {"b.fas"}},
+      // An empty variable in a script still adds nothing: the default stays.
+      {{"-X", "-X;;", "-X.", "--encrypt=", "--copy="}, false, {"a.lsp"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"src", "out"});
+    SCOPED_TRACE(Trace(arguments));
+    std::filesystem::remove_all(m_dir / "out");
+    const ToolResult result = RunTool(arguments, m_dir.Path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Exists(m_dir / "out"), !c.dryRun);
+    EXPECT_EQ(FilesBelow(m_dir / "out"), c.written);
+  }
+}
+
+TEST_F(OptionFormsTest, WhatCannotBeReadStopsBeforeAnythingIsWritten) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+    std::string err;
+  } const cases[] = {
+      {{"-NZ"}, kUsage, "Unknown parameter: -NZ\n"},
+      {{"-Uvw"}, kUsage, "Unknown parameter: -Uvw\n"},
+      // Letters of two cases are no bundle.
+      {{"-Uxyz"}, kUsage, "Unknown parameter: -Uxyz\n"},
+      {{"-nJ4"}, kUsage, "Unknown parameter: -nJ4\n"},
+      {{"-Q-"}, kUsage, "Unknown parameter: -Q-\n"},
+      {{"-nR1"}, kUsage, "Unknown parameter: -nR1\n"},
+      {{"-RNZ", "-Z"}, kUsage, "Unknown parameter: -Z\n"},
+      {{"-RH"}, kUsage, ""},
+      {{"-NJ"}, "", "Invalid number of workers: \n"},
+      {{"-RJ0"}, "", "Invalid number of workers: 0\n"},
+      {{"-NAfoo"}, "", "Unknown algorithm: foo\n"},
+      {{"--frobnicate"}, kUsage, "Unknown parameter: --frobnicate\n"},
+      {{"--recursive=yes"}, kUsage, "Unknown parameter: --recursive=yes\n"},
+      {{"--Recursive"}, kUsage, "Unknown parameter: --Recursive\n"},
+      {{"--dry"}, kUsage, "Unknown parameter: --dry\n"},
+      {{"--help=all"}, kUsage, "Unknown parameter: --help=all\n"},
+      {{"--quiet="}, kUsage, "Unknown parameter: --quiet=\n"},
+      // The value must follow "=": a separate one would be read as the source.
+      {{"--jobs", "2"}, kUsage, "Incomplete parameter.\n"},
+      {{"--encrypt", "fas"}, kUsage, "Incomplete parameter.\n"},
+      {{"--copy"}, kUsage, "Incomplete parameter.\n"},
+      {{"--algorithm"}, kUsage, "Incomplete parameter.\n"},
+      {{"--jobs="}, "", "Invalid number of workers: \n"},
+      {{"--jobs=x"}, "", "Invalid number of workers: x\n"},
+      {{"--algorithm=foo"}, "", "Unknown algorithm: foo\n"},
+      {{"-Cdcl,txt"}, "", "Invalid extension: dcl,txt\n"},
+      {{"--copy=dcl;*.txt"}, "", "Invalid extension: *.txt\n"},
+      {{"-X lsp;a b"}, "", "Invalid extension: a b\n"},
+      {{"-Xlsp;sub/lsp"}, "", "Invalid extension: sub/lsp\n"},
+      {{"--encrypt=.lsp\\x;?"}, "", "Invalid extension: .lsp\\x\n"},
+      {{"-RCc:dcl"}, "", "Invalid extension: c:dcl\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"src", "out"});
+    SCOPED_TRACE(Trace(arguments));
+    const ToolResult result = RunTool(arguments, m_dir.Path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(WithoutLibraryDiagnostics(result.err), c.err);
+  }
+  EXPECT_EQ(FilesBelow(m_dir.Path()),
+            (std::vector<std::string>{"src/a.lsp", "src/b.fas", "src/c.dcl", "src/e.txt", "src/sub/d.lsp"}));
+}
+
+TEST_F(OptionFormsTest, HelpAndVersionByTheirLongNames) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string outStart;
+    std::string err;
+  } const cases[] = {
+      {{"--help"}, 0, "Encrypts LISP files for the LISP loader", ""},
+      {{"-RN", "--help", "src"}, 0, "Encrypts LISP files for the LISP loader", ""},
+      {{"--version"}, 0, "lspencrypt ", ""},
+      // On POSIX "/?" is a path like any other.
+      {{"/?"}, 1, "", "Cannot find file: /?\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Trace(c.arguments));
+    const ToolResult result = RunTool(c.arguments, m_dir.Path());
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.out.substr(0, c.outStart.size()), c.outStart);
+    EXPECT_EQ(result.out.empty(), c.outStart.empty());
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_FALSE(Exists(m_dir / "src_encrypted"));
+}
+
+}  // namespace
