@@ -253,9 +253,8 @@ int PrepareDestinationDirectory(const BatchOptions& options) {
   if (error != 0) {
     PrintError(ArgumentMessages::kCannotMakeDirectory + options.destination.GetFullPath());
     // The reason, as for every failure, names the directory that could not be made.
-    wxString shown = options.destination.GetFullPath();
-    if (shown.length() > 1 && shown.EndsWith(wxFileName::GetPathSeparator())) shown.RemoveLast();
-    PrintError(kProgramPrefix + shown + wxT(": ") + SystemReason(error));
+    PrintError(kProgramPrefix + PathWithoutSeparator(options.destination.GetFullPath()) + wxT(": ") +
+               SystemReason(error));
     return 1;
   }
   return 0;

@@ -35,7 +35,7 @@ class CNoDraws final : public CDrawSource {
 bool CopyOneFile(const wxFileName& source, const wxFileName& destination, Logger& logger, const OutputRules& rules) {
   SourceFile input;
   if (const int error = OpenSource(source.GetFullPath(), input)) {
-    logger.Report(Messages::kCannotOpen, input.path, SourceOpenReason(error));
+    logger.Report(Messages::kCannotOpen, input.path, SystemReason(error));
     return false;
   }
   BatchOptions options;

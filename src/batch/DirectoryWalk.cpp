@@ -1,6 +1,7 @@
 #include "batch/DirectoryWalk.h"
 
 #include "batch/FileEntry.h"
+#include "batch/ShownPath.h"
 #include "platform/NativePath.h"
 #include "platform/SystemError.h"
 
@@ -32,12 +33,6 @@ Treatment TreatmentOf(const Walk& walk, const wxString& name) {
 }
 
 bool ChangedAfterStart(const Walk& walk, const FileStatus& status) { return walk.runStart < status.modified; }
-
-wxString WithoutSeparator(const wxString& path) {
-  wxString shown = path;
-  if (shown.length() > 1 && shown.EndsWith(wxFileName::GetPathSeparator())) shown.RemoveLast();
-  return shown;
-}
 
 // A failed look at an entry that the run was asked to take.
 void ReportUnreachable(Walk& walk, const Message& message, const wxString& path, int error) {
@@ -167,7 +162,7 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
   child.destination = std::make_shared<COutputDirectory>(level.destination, nativeName);
   bool exists = false;
   if (child.destination->Look(exists) == FileError::kLink) {
-    walk.work.Report(Messages::kDestinationLink, WithoutSeparator(child.destinationPath),
+    walk.work.Report(Messages::kDestinationLink, PathWithoutSeparator(child.destinationPath),
                      SystemReason(FileError::kLink));
     return;
   }
@@ -188,7 +183,7 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
 void WalkDirectory(Walk& walk, const WalkLevel& level) {
   std::vector<ListedEntry> listed;
   if (const int error = level.source->List(listed)) {
-    walk.work.Report(Messages::kCannotReadDirectory, WithoutSeparator(level.sourcePath), SystemReason(error));
+    walk.work.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(level.sourcePath), SystemReason(error));
     return;
   }
   std::vector<Entry> entries(listed.size());

@@ -31,7 +31,7 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
   SourceFile input;
   input.path = directories.sourcePath + file.name;
   if (const int error = OpenSource(*directories.source, file.nativeName, &file.status, options.dryRun, input)) {
-    logger.Report(Messages::kCannotOpenForReading, input.path, SourceOpenReason(error));
+    logger.Report(Messages::kCannotOpenForReading, input.path, SystemReason(error));
     return;
   }
   WriteOutput(run, logger, input, destination, file.encrypt);

@@ -80,7 +80,7 @@ void ProcessSingleFile(const RunContext& run, Logger& logger) {
     return;
   }
   if (const int error = OpenSource(input.path, input)) {
-    logger.Report(Messages::kCannotOpenForReading, input.path, SourceOpenReason(error));
+    logger.Report(Messages::kCannotOpenForReading, input.path, SystemReason(error));
     return;
   }
   WriteOutput(local, logger, input, destination, true);

@@ -22,3 +22,10 @@ inline wxString PathWithSeparator(const wxFileName& directory) {
   if (!path.EndsWith(wxFileName::GetPathSeparator())) path += wxFileName::GetPathSeparator();
   return path;
 }
+
+// A shown path without the separator at its end, as lines name a directory.
+inline wxString PathWithoutSeparator(const wxString& path) {
+  wxString shown = path;
+  if (shown.length() > 1 && shown.EndsWith(wxFileName::GetPathSeparator())) shown.RemoveLast();
+  return shown;
+}

@@ -8,7 +8,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Secrets.h"
 #include "platform/SourceFile.h"
-#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -76,7 +75,6 @@ bool CCoder::GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::u
 
 bool CCoder::Fail(int error) {
   m_error = error != 0 ? error : EIO;
-  m_failure = SystemErrorText(m_error);
   return false;
 }
 
@@ -96,7 +94,6 @@ bool CCoder::EncryptFile(std::FILE* input, COutputDirectory& directory, const st
 
 bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, const FileStatus* opened,
                      const SourceHead* head) {
-  m_failure.clear();
   m_error = 0;
   m_sourceChanged = false;
   m_written = FileIdentity();

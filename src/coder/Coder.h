@@ -50,9 +50,8 @@ class CCoder {
                    const SourceHead* head = nullptr);
   // The file the last successful EncryptFile put in place.
   const FileIdentity& Written() const { return m_written; }
-  // Why the last EncryptFile failed: the system's text ("No space left on device") and error
-  // number, or that the source changed while it was read (then there is no error number).
-  const std::string& FailureReason() const { return m_failure; }
+  // Why the last EncryptFile failed: the system's error number, or that the source changed
+  // while it was read (then there is no error number).
   int FailureError() const { return m_error; }
   bool SourceChanged() const { return m_sourceChanged; }
 
@@ -73,7 +72,6 @@ class CCoder {
   LoaderSettings m_settings;
   CDrawSource& m_draws;
   std::shared_ptr<const CGostCycle> m_cycle;
-  std::string m_failure;
   int m_error = 0;
   bool m_sourceChanged = false;
   FileIdentity m_written;

@@ -40,4 +40,3 @@ int RunExitStatus(const Tally& tally) { return tally.failed > 0 ? kExitRunIncomp
 
 wxString SystemReason(int error) { return wxString::FromUTF8(SystemErrorText(error != 0 ? error : EIO).c_str()); }
 
-wxString SourceOpenReason(int error) { return SystemReason(error); }

@@ -120,9 +120,6 @@ constexpr wxChar kInvalidPath[] = wxT("Invalid path: ");
 
 // The system's reason for an errno value, as text for a reason line; 0 reads as an I/O error.
 wxString SystemReason(int error);
-// Why a source could not be opened; what is no regular file reads as such
-// (FileError::kNotRegular).
-wxString SourceOpenReason(int error);
 
 // What a run did, counted from the lines it printed.
 struct Tally {

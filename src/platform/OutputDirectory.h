@@ -41,7 +41,6 @@ class COutputDirectory {
   // followed). 0 or the error.
   int ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got);
   // True when nothing was there when it was first looked at, so every entry is new to it.
-  bool WasAbsent() const { return m_looked && !m_existed; }
 
   // The native path, with a separator at its end.
   const std::string& Path() const { return m_path; }
