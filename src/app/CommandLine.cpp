@@ -68,6 +68,10 @@ ParseResult ApplyLetter(wxChar letter, const wxString& value, const wxString& ar
     case wxT('q'):
       options.quiet = true;
       return Continue();
+    case wxT('D'):
+    case wxT('d'):
+      options.reproducible = true;
+      return Continue();
     case wxT('J'):
     case wxT('j'): {
       long workers = 0;
@@ -93,7 +97,7 @@ ParseResult ApplyLetter(wxChar letter, const wxString& value, const wxString& ar
 
 bool IsOneOf(wxChar c, const wxChar* letters) { return c != 0 && wxStrchr(letters, c) != nullptr; }
 
-bool IsFlagLetter(wxChar c) { return IsOneOf(c, wxT("RrOoUuNnHhQq")); }
+bool IsFlagLetter(wxChar c) { return IsOneOf(c, wxT("RrOoUuNnHhQqDd")); }
 
 bool TakesValue(wxChar c) { return IsOneOf(c, wxT("XxCcAaJj")); }
 
@@ -125,16 +129,28 @@ ParseResult ApplyBundle(const wxString& argument, BatchOptions& options, const w
   return Continue();
 }
 
+// A long option is the long name of a letter, or (letter 0) a flag of its own.
 struct LongOption {
   const wxChar* name;
   wxChar letter;
   bool takesValue;
+  bool BatchOptions::*flag = nullptr;
 };
 
 const LongOption kLongOptions[] = {
-    {wxT("recursive"), wxT('R'), false}, {wxT("overwrite"), wxT('O'), false}, {wxT("update"), wxT('U'), false},
-    {wxT("dry-run"), wxT('N'), false},   {wxT("quiet"), wxT('Q'), false},     {wxT("jobs"), wxT('J'), true},
-    {wxT("encrypt"), wxT('X'), true},    {wxT("copy"), wxT('C'), true},       {wxT("algorithm"), wxT('A'), true},
+    {wxT("recursive"), wxT('R'), false},
+    {wxT("overwrite"), wxT('O'), false},
+    {wxT("update"), wxT('U'), false},
+    {wxT("dry-run"), wxT('N'), false},
+    {wxT("quiet"), wxT('Q'), false},
+    {wxT("reproducible"), wxT('D'), false},
+    {wxT("jobs"), wxT('J'), true},
+    {wxT("encrypt"), wxT('X'), true},
+    {wxT("copy"), wxT('C'), true},
+    {wxT("algorithm"), wxT('A'), true},
+    {wxT("verify"), 0, false, &BatchOptions::verify},
+    {wxT("delete"), 0, false, &BatchOptions::deleteStale},
+    {wxT("key-check"), 0, false, &BatchOptions::keyCheck},
 };
 
 // "--name" or "--name=value". A value must follow "=": "--jobs 4" would take the next argument
@@ -155,6 +171,10 @@ ParseResult ApplyLongOption(const wxString& argument, BatchOptions& options, con
     if (name != option.name) continue;
     if (option.takesValue && !hasValue) return Fail(ArgumentMessages::kIncompleteParameter, &programName);
     if (!option.takesValue && hasValue) break;
+    if (option.flag != nullptr) {
+      options.*option.flag = true;
+      return Continue();
+    }
     return ApplyLetter(option.letter, body.AfterFirst(wxT('=')), argument, options, programName);
   }
   return Fail(ArgumentMessages::kUnknownParameter + argument, &programName);
@@ -181,8 +201,8 @@ ParseResult CheckSingleFile(BatchOptions& options) {
     options.destination = options.source;
     options.destination.SetExt(wxT("des"));
   }
-  // With -U the run decides whether the existing destination is up to date.
-  if (options.destination.FileExists() && !options.overwrite && !options.update)
+  // With -U the run decides whether the existing destination is up to date; --verify reads it.
+  if (options.destination.FileExists() && !options.overwrite && !options.update && !options.verify)
     return Fail(ArgumentMessages::kFileExistsStart + options.destination.GetFullPath() + ArgumentMessages::kFileExistsEnd,
                 nullptr);
   return Continue();
@@ -233,13 +253,22 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
       options.destination = wxFileName::DirName(argument);
     }
   }
+  // The key check reads the settings alone: a path would suggest it looks at files.
+  if (options.keyCheck) {
+    if (plainArguments > 0) return Fail(ArgumentMessages::kKeyCheckTakesNoPath, nullptr);
+    return Continue();
+  }
   if (!options.source.IsOk()) return Fail(ArgumentMessages::kNoSource, &programName);
+  if (options.verify && options.deleteStale) return Fail(ArgumentMessages::kVerifyWithDelete, nullptr);
   if (options.encryptExtensions.empty()) options.encryptExtensions.push_back(wxT("lsp"));
-  return IsSingleFileSource(options.source) ? CheckSingleFile(options) : CheckDirectory(options);
+  if (!IsSingleFileSource(options.source)) return CheckDirectory(options);
+  if (options.deleteStale) return Fail(ArgumentMessages::kDeleteNeedsDirectory, nullptr);
+  return CheckSingleFile(options);
 }
 
 int PrepareDestinationDirectory(const BatchOptions& options) {
-  if (IsSingleFileSource(options.source)) return 0;
+  // A check finds a missing destination file by file; it never makes one.
+  if (IsSingleFileSource(options.source) || options.verify) return 0;
   const wxString path = options.destination.GetPath(wxPATH_GET_VOLUME);
   std::string native;
   const bool representable = ToNativePath(path, native);

@@ -4,6 +4,7 @@
 #include "app/Usage.h"
 #include "batch/RunBatch.h"
 #include "batch/ShownPath.h"
+#include "coder/KeyCheck.h"
 #include "coder/LoaderSettings.h"
 #include "log/ConsoleLine.h"
 #include "log/ConsoleLogger.h"
@@ -44,7 +45,13 @@ int StartRun(const BatchOptions& requested, const LoaderSettings& settings, cons
   if (!note.empty()) PrintError(note);
   const BatchOptions options = FitOpenFileLimit(requested);
   CSystemDrawSource draws;
-  const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws};
+  DerivationKey derivation{};
+  if (options.reproducible && !MakeDerivationKey(settings, derivation)) {
+    PrintError("Cannot derive reproducible keys: the digest library failed.");
+    return 1;
+  }
+  const RunContext run{options,  settings, std::make_shared<const CGostCycle>(settings.tables), draws, nullptr, false,
+                       options.reproducible ? &derivation : nullptr};
   ConsoleLogger console;
   const int status = RunExitStatus(RunBatch(run, console));
   // Lines that never reached their file make a run that cannot be checked afterwards.
@@ -80,6 +87,12 @@ int Run(const std::vector<wxString>& arguments, const wxString& programName) {
   if (!read) {
     PrintError(error);
     return 1;
+  }
+  if (options.keyCheck) {
+    if (!note.empty()) PrintError(note);
+    WriteConsoleLine(stdout, "", wxT("Key check value: ") + wxString::FromUTF8(KeyCheckValue(settings).c_str()));
+    WipeLoaderSettings(settings);
+    return 0;
   }
   const int code = StartRun(options, settings, note);
   WipeLoaderSettings(settings);

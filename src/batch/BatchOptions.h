@@ -15,6 +15,10 @@ struct BatchOptions {
   bool dryRun = false;  // -N: say what would be done, change nothing
   int workers = 0;      // -J: threads that encrypt and copy; 0 for one per processor
   bool quiet = false;   // -Q: only failures and the closing lines on standard output
+  bool reproducible = false;  // -D: per-file keys derived from each source's content
+  bool verify = false;        // --verify: check the outputs against their sources, write nothing
+  bool deleteStale = false;   // --delete: remove outputs whose source is gone
+  bool keyCheck = false;      // --key-check: print the settings' key check value, nothing else
   wxFileName source;
   wxFileName destination;
   std::vector<wxString> encryptExtensions;

@@ -1,8 +1,13 @@
 #include "batch/FileEntry.h"
 
+#include "batch/VerifyOutput.h"
 #include "batch/WriteOutput.h"
+#include "coder/EncryptedBody.h"
 #include "coder/FileFormat.h"
 #include "platform/SystemError.h"
+
+#include <cerrno>
+#include <cstring>
 
 
 namespace {
@@ -19,11 +24,17 @@ bool IsEarlierOutput(const Destination& destination) {
 
 void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair& directories, const ListedFile& file) {
   const BatchOptions& options = run.options;
+  if (options.verify) return VerifyFileEntry(run, logger, directories, file);
   const Destination destination =
       LookAtDestination(directories.destination, file.nativeName, directories.destinationPath + file.name);
+  const auto startMatches = [&] {
+    SourceFile source;
+    return OpenSource(*directories.source, file.nativeName, &file.status, true, source) == 0 &&
+           EncryptedStartMatches(run, source, destination);
+  };
   if (options.update && destination.present &&
       IsUpToDate(file.status, destination.status, file.encrypt,
-                 [&] { return IsEncryptedSource(*directories.source, file.nativeName); })) {
+                 [&] { return IsEncryptedSource(*directories.source, file.nativeName); }, startMatches)) {
     logger.Report(Messages::kUpToDate, destination.path);
     return;
   }
@@ -71,12 +82,29 @@ bool CheckOverwrite(const RunContext& run, const Destination& destination, bool 
 }
 
 bool IsUpToDate(const FileStatus& source, const FileStatus& destination, bool encrypt,
-                const std::function<bool()>& sourceIsEncrypted) {
+                const std::function<bool()>& sourceIsEncrypted, const std::function<bool()>& startMatches) {
   if (!destination.isRegular) return false;
   if (!(destination.modified == source.modified)) return false;
-  if (encrypt && destination.size == source.size + static_cast<std::int64_t>(FileFormat::kBodyOffset)) return true;
+  if (encrypt && destination.size == source.size + static_cast<std::int64_t>(FileFormat::kBodyOffset))
+    return source.size == 0 || startMatches();
   if (destination.size != source.size) return false;
   // The same size: a copy, or an encryption of a source that is itself encrypted and so was
   // copied. Only the source can tell which.
   return !encrypt || sourceIsEncrypted();
+}
+
+bool EncryptedStartMatches(const RunContext& run, SourceFile& source, const Destination& destination) {
+  constexpr std::size_t kBlock = 8;
+  std::uint8_t output[FileFormat::kBodyOffset + kBlock];
+  std::size_t got = 0;
+  if (destination.directory->ReadEntryStart(destination.name, output, sizeof output, got) != 0) return false;
+  std::uint8_t input[kBlock];
+  errno = 0;
+  const std::size_t size = std::fread(input, 1, sizeof input, source.file.get());
+  if (std::ferror(source.file.get()) || size == 0 || got != FileFormat::kBodyOffset + size) return false;
+  CEncryptedBody body(run.settings, run.cycle);
+  if (!body.Start(output, got)) return false;
+  std::uint8_t* block = output + FileFormat::kBodyOffset;
+  body.Apply(block, size);
+  return std::memcmp(block, input, size) == 0;
 }

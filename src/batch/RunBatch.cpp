@@ -1,8 +1,10 @@
 #include "batch/RunBatch.h"
 
+#include "batch/DeleteStale.h"
 #include "batch/DirectoryWalk.h"
 #include "batch/FileEntry.h"
 #include "batch/ShownPath.h"
+#include "batch/VerifyOutput.h"
 #include "batch/WriteOutput.h"
 #include "log/CountingLogger.h"
 #include "log/QuietLogger.h"
@@ -41,7 +43,7 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
                      ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), destinationNative);
   CRunOutputs outputs;
   RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs,
-                   named && IsInsideDirectory(destinationNative, sourceNative)};
+                   named && IsInsideDirectory(destinationNative, sourceNative), run.derivation};
   COrderedWork work(logger, WorkerCount(options.workers));
   Walk walk{local, work, runStart, false, FileIdentity(), {}, {}};
   auto opened = std::make_shared<CDirectory>();
@@ -61,13 +63,16 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   }
   WalkDirectory(walk, root);
   work.Finish();
+  // Only after every output is in place: what it deletes has no source, so the run wrote none of it.
+  if (options.deleteStale) DeleteStaleOutputs(local, logger, source, destination);
 }
 
 // A single file: -U leaves an up-to-date destination alone without a word.
 void ProcessSingleFile(const RunContext& run, Logger& logger) {
   const BatchOptions& options = run.options;
   CRunOutputs outputs;
-  RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs, false};
+  RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs, false, run.derivation};
+  if (options.verify) return VerifySingleFile(local, logger);
   const Destination destination = LookAtDestination(options.destination.GetFullPath());
   SourceFile input;
   input.path = options.source.GetFullPath();
@@ -75,7 +80,12 @@ void ProcessSingleFile(const RunContext& run, Logger& logger) {
   FileStatus looked;
   if (options.update && destination.present && ToNativePath(input.path, native) &&
       LookAtPath(native.c_str(), looked) == 0 &&
-      IsUpToDate(looked, destination.status, true, [&] { return IsEncryptedSource(input.path); })) {
+      IsUpToDate(
+          looked, destination.status, true, [&] { return IsEncryptedSource(input.path); },
+          [&] {
+            SourceFile source;
+            return OpenSource(input.path, source) == 0 && EncryptedStartMatches(local, source, destination);
+          })) {
     logger.Report(Messages::kUpToDate, destination.path);
     return;
   }
@@ -111,7 +121,10 @@ Tally RunBatch(const RunContext& run, Logger& output) {
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
   // A dry run's counts read like a real run's; this line says they are not.
   if (run.options.dryRun) output.Info(Messages::kDryRunNote);
-  output.Info(SummaryLine(logger.Counts()));
+  const SummaryKind summary = run.options.verify        ? SummaryKind::kVerify
+                              : run.options.deleteStale ? SummaryKind::kRunDeleting
+                                                        : SummaryKind::kRun;
+  output.Info(SummaryLine(logger.Counts(), summary));
   output.Info(wxEmptyString);
   output.Info(Messages::kClosingStart + wxString::Format(wxT("%lld"), static_cast<long long>(elapsed.count())) +
               Messages::kClosingEnd);

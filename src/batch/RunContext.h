@@ -3,6 +3,7 @@
 #include "batch/BatchOptions.h"
 #include "batch/RunOutputs.h"
 #include "coder/LoaderSettings.h"
+#include "coder/ReproducibleKey.h"
 #include "crypto/GostCycle.h"
 #include "crypto/KeyWords.h"
 
@@ -23,4 +24,6 @@ struct RunContext {
   // The destination tree lies inside the source tree: an existing file there that is no output
   // may be a source.
   bool destinationInsideSource = false;
+  // -D: the key that per-file keys are derived from; null when they are drawn.
+  const DerivationKey* derivation = nullptr;
 };

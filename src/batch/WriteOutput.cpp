@@ -67,6 +67,7 @@ void ReportFailure(const RunContext& run, Logger& logger, bool copy, const Sourc
 WriteResult Encrypt(const RunContext& run, SourceFile& source, const Destination& destination,
                     const OutputPolicy& policy) {
   CCoder coder(run.settings, run.draws, run.cycle);
+  coder.DeriveKeysFrom(run.derivation);
   WriteResult result;
   const SourceHead head{source.head.data(), source.headSize};
   if (coder.EncryptFile(source.file.get(), *destination.directory, destination.name, policy, &source.status,

@@ -9,6 +9,7 @@
 #include "platform/Secrets.h"
 #include "platform/SourceFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -103,7 +104,19 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
   if (!openedOutput) return Fail(output.Error());
   m_cipher = std::make_unique<CEncryptRu>(m_cycle, m_draws);
   m_input = input;
-  if (!WriteHeader(output)) return Fail(output.Error());
+  m_perFileKeyDerived = m_derivation != nullptr;
+  std::uint8_t tag[kHmacSha256Size];
+  CHmacSha256 again;
+  if (m_perFileKeyDerived) {
+    if (const int error = TagSource(opened, head, tag)) return Fail(error);
+    PerFileKeyFromTag(tag, m_perFileKey.data());
+    // The bytes encrypted now are the second reading: they must be the ones the key came from.
+    if (!again.Start(m_derivation->data(), m_derivation->size())) return Fail(EIO);
+    head = nullptr;
+  }
+  const bool wroteHeader = WriteHeader(output);
+  WipeMemory(m_perFileKey.data(), m_perFileKey.size());
+  if (!wroteHeader) return Fail(output.Error());
 
   std::uint8_t chunk[kChunkSize];
   bool first = true;
@@ -113,9 +126,21 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
     // A read error is a failure, never the end of the source.
     if (const int error = source.ReadNext(chunk, sizeof chunk, got)) return Fail(error);
     if (got == 0) break;
+    if (m_perFileKeyDerived && !again.Add(chunk, got)) return Fail(EIO);
     m_cipher->EncryptBuffer(chunk, got, first);
     first = false;
     if (!output.Write(chunk, got)) return Fail(output.Error());
+  }
+  if (m_perFileKeyDerived) {
+    std::uint8_t second[kHmacSha256Size];
+    if (!again.Finish(second)) return Fail(EIO);
+    const bool same = std::memcmp(tag, second, sizeof tag) == 0;
+    WipeMemory(tag, sizeof tag);
+    WipeMemory(second, sizeof second);
+    if (!same) {
+      m_sourceChanged = true;
+      return false;
+    }
   }
   if (opened != nullptr && !IsUnchanged(m_input, *opened)) {
     m_sourceChanged = true;
@@ -124,6 +149,23 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
   if (!output.Commit()) return Fail(output.Error());
   m_written = output.Written();
   return true;
+}
+
+int CCoder::TagSource(const FileStatus* opened, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]) {
+  CHmacSha256 hmac;
+  if (!hmac.Start(m_derivation->data(), m_derivation->size())) return EIO;
+  std::uint8_t chunk[kChunkSize];
+  CSourceChunks source(m_input, opened, head);
+  for (;;) {
+    std::size_t got = 0;
+    if (const int error = source.ReadNext(chunk, sizeof chunk, got)) return error;
+    if (got == 0) break;
+    if (!hmac.Add(chunk, got)) return EIO;
+  }
+  if (!hmac.Finish(tag)) return EIO;
+  errno = 0;
+  if (std::fseek(m_input, 0, SEEK_SET) != 0) return errno != 0 ? errno : EIO;
+  return 0;
 }
 
 bool CCoder::WriteHeader(CAtomicFile& output) {
@@ -145,8 +187,12 @@ bool CCoder::WriteKeyBlock(CAtomicFile& output, std::uint16_t /*keyBlockType*/, 
     return false;
 
   std::vector<std::uint8_t> generated(keySize);
-  if (!m_cipher->GenerateKey(generated.data())) return false;
   const std::size_t half = keySize / 2;
+  if (m_perFileKeyDerived) {
+    std::copy(m_perFileKey.begin(), m_perFileKey.end(), generated.begin());
+  } else if (!m_cipher->GenerateKey(generated.data())) {
+    return false;
+  }
   // The per-file half replaces the second half of the built-in key; only it is stored.
   std::memcpy(m_keyBuffer.get() + half, generated.data(), half);
   m_cipher->SetKey(m_keyBuffer.get());

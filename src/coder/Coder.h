@@ -2,6 +2,7 @@
 
 #include "coder/FileFormat.h"
 #include "coder/LoaderSettings.h"
+#include "coder/ReproducibleKey.h"
 #include "coder/SourceChunks.h"
 #include "crypto/EncryptInterface.h"
 #include "crypto/GostCycle.h"
@@ -9,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileStatus.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -48,6 +50,10 @@ class CCoder {
   bool EncryptFile(std::FILE* input, COutputDirectory& directory, const std::string& name,
                    const OutputPolicy& policy = OutputPolicy(), const FileStatus* opened = nullptr,
                    const SourceHead* head = nullptr);
+  // With `key` (which must outlive the coder), per-file keys are derived from each source's
+  // content (see ReproducibleKey.h) instead of drawn. The source is then read twice, and a source
+  // whose second reading differs from the first fails as changed. Null goes back to drawing.
+  void DeriveKeysFrom(const DerivationKey* key) { m_derivation = key; }
   // The file the last successful EncryptFile put in place.
   const FileIdentity& Written() const { return m_written; }
   // Why the last EncryptFile failed: the system's error number, or that the source changed
@@ -64,6 +70,9 @@ class CCoder {
   void ReleaseKeyBuffer();
   bool Fail(int error);
   bool Encrypt(std::FILE* input, CAtomicFile& output, bool opened, const FileStatus* status, const SourceHead* head);
+  // The first reading of a reproducible run: the source's tag, and the file back at its start.
+  // 0 or the error.
+  int TagSource(const FileStatus* status, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]);
 
   std::unique_ptr<CEncryptInterface> m_cipher;
   std::FILE* m_input = nullptr;
@@ -72,6 +81,10 @@ class CCoder {
   LoaderSettings m_settings;
   CDrawSource& m_draws;
   std::shared_ptr<const CGostCycle> m_cycle;
+  const DerivationKey* m_derivation = nullptr;
+  // The per-file key bytes of the file being written, when they are not drawn.
+  std::array<std::uint8_t, FileFormat::kPerFileKeySize> m_perFileKey{};
+  bool m_perFileKeyDerived = false;
   int m_error = 0;
   bool m_sourceChanged = false;
   FileIdentity m_written;

@@ -1,5 +1,7 @@
 #include "coder/LoaderSettings.h"
 
+#include "coder/KeyCheck.h"
+
 #include "platform/Environment.h"
 #include "platform/Secrets.h"
 #include "platform/SmallFile.h"
@@ -95,10 +97,26 @@ bool ParseTables(const std::string& text, LoaderSettings& settings, std::string&
   return true;
 }
 
+// A key pasted where its file's path belongs would otherwise be shown in the message that the
+// file cannot be read.
+bool LooksLikeKey(const char* value) {
+  std::string text = Trimmed(value);
+  const bool key = text.size() >= 64 && AllHex(text);
+  Wipe(text);
+  return key;
+}
+
+// Notepad starts a UTF-8 file with a byte order mark.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 bool ReadKeyFile(const char* path, LoaderSettings& settings, std::string& error, std::string& note) {
   const std::string name = kKeyFileSetting;
   if (*path == '\0') {
     error = name + " is set but empty; set it to the path of the key file or unset it.";
+    return false;
+  }
+  if (LooksLikeKey(path)) {
+    error = name + " holds what looks like a key, not a file path";
     return false;
   }
   std::string content;
@@ -113,7 +131,8 @@ bool ReadKeyFile(const char* path, LoaderSettings& settings, std::string& error,
             std::to_string(kKeyFileLimit) + " bytes.";
     return false;
   }
-  std::string key = Trimmed(content.c_str());
+  const std::size_t bom = content.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+  std::string key = Trimmed(content.c_str() + bom);
   const bool embeddedNul = std::strlen(content.c_str()) != content.size();
   Wipe(content);
   if (embeddedNul) {
@@ -166,9 +185,15 @@ bool ReadLoaderSettingsFromEnvironment(LoaderSettings& settings, std::string& er
   LoaderSettings result;
   if (!ReadLoaderSettings(key, tables, result, error)) return false;
   if (keyFile != nullptr && !ReadKeyFile(keyFile, result, error, note)) return false;
+  // Before anything is made: a release job that names its key check value never ships files
+  // made with another key.
+  if (!CheckKeyAgainst(GetEnvironmentValue(kKeyCheckSetting), result, error)) {
+    WipeLoaderSettings(result);
+    return false;
+  }
   if (result.developmentKey)
-    note = std::string("Note: ") + kKeySetting + " is not set, so the development key is used; set it to your "
-           "loader's key.";
+    note = std::string("Note: ") + kKeySetting + " is not set, so the development key is used (key check value " +
+           KeyCheckValue(result) + "); set it to your loader's key.";
   settings = result;
   WipeLoaderSettings(result);
   return true;

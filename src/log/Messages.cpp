@@ -24,16 +24,25 @@ void Tally::Count(Outcome outcome) {
     case Outcome::kFailed:
       ++failed;
       break;
+    case Outcome::kVerified:
+      ++verified;
+      break;
+    case Outcome::kDeleted:
+      ++deleted;
+      break;
     case Outcome::kNone:
       break;
   }
 }
 
-wxString SummaryLine(const Tally& tally) {
-  return wxString::Format(wxT("Summary: %ld encrypted, %ld copied, %ld unchanged, %ld not replaced, %ld ignored, ")
-                              wxT("%ld failed."),
-                          tally.encrypted, tally.copied, tally.unchanged, tally.notReplaced, tally.ignored,
-                          tally.failed);
+wxString SummaryLine(const Tally& tally, SummaryKind kind) {
+  if (kind == SummaryKind::kVerify)
+    return wxString::Format(wxT("Summary: %ld verified, %ld failed."), tally.verified, tally.failed);
+  const wxString deleted =
+      kind == SummaryKind::kRunDeleting ? wxString::Format(wxT("%ld deleted, "), tally.deleted) : wxString();
+  return wxString::Format(wxT("Summary: %ld encrypted, %ld copied, %ld unchanged, %ld not replaced, %ld ignored, "),
+                          tally.encrypted, tally.copied, tally.unchanged, tally.notReplaced, tally.ignored) +
+         deleted + wxString::Format(wxT("%ld failed."), tally.failed);
 }
 
 int RunExitStatus(const Tally& tally) { return tally.failed > 0 ? kExitRunIncomplete : kExitRunComplete; }

@@ -13,6 +13,8 @@ enum class Outcome {
   kNotReplaced,  // the destination exists and neither -O nor -U allows replacing it
   kIgnored,      // a file of a walked directory on neither extension list, or hidden
   kFailed,       // a failure, or an entry left out that was asked for; the exit status becomes 2
+  kVerified,     // --verify: the output matches its source
+  kDeleted,      // --delete: an output whose source is gone was removed
 };
 
 struct Message {
@@ -53,6 +55,16 @@ constexpr Message kWrittenThisRun{wxT("Destination was already written by this r
                                   Outcome::kFailed};
 constexpr Message kInvalidHeader{wxT("File starts like an encrypted file but its header is not valid: "), true,
                                  Outcome::kFailed};
+
+// --verify: what each output a run would write holds.
+constexpr Message kVerified{wxT("Verified file: "), false, Outcome::kVerified};
+constexpr Message kDoesNotMatch{wxT("File does not match its source: "), true, Outcome::kFailed};
+constexpr Message kMissing{wxT("File is missing: "), true, Outcome::kFailed};
+
+// --delete: outputs whose source no longer exists.
+constexpr Message kDeleted{wxT("Deleted file: "), false, Outcome::kDeleted};
+constexpr Message kWouldDelete{wxT("Would delete file: "), false, Outcome::kDeleted};
+constexpr Message kCannotDelete{wxT("Cannot delete file: "), true, Outcome::kFailed};
 
 // The walk.
 // Files that are none of the run's business are counted, never shown: a tree may hold thousands.
@@ -115,6 +127,9 @@ constexpr wxChar kNotWritableDirectory[] = wxT("No directory or not writable: ")
 constexpr wxChar kCannotMakeDirectory[] = wxT("Cannot make directory: ");
 constexpr wxChar kInvalidWorkers[] = wxT("Invalid number of workers: ");
 constexpr wxChar kInvalidPath[] = wxT("Invalid path: ");
+constexpr wxChar kKeyCheckTakesNoPath[] = wxT("--key-check reads the settings only and takes no path.");
+constexpr wxChar kVerifyWithDelete[] = wxT("--verify changes nothing and cannot be used with --delete.");
+constexpr wxChar kDeleteNeedsDirectory[] = wxT("--delete needs a source directory.");
 
 }  // namespace ArgumentMessages
 
@@ -129,11 +144,18 @@ struct Tally {
   long notReplaced = 0;
   long ignored = 0;
   long failed = 0;
+  long verified = 0;
+  long deleted = 0;
   void Count(Outcome outcome);
 };
 
-// "Summary: 2 encrypted, 0 copied, 1 unchanged, 0 not replaced, 3 ignored, 0 failed."
-wxString SummaryLine(const Tally& tally);
+// Which counts a run's summary shows.
+enum class SummaryKind {
+  kRun,         // "Summary: 2 encrypted, 0 copied, 1 unchanged, 0 not replaced, 3 ignored, 0 failed."
+  kRunDeleting, // the same with "N deleted, " before the failures (--delete)
+  kVerify,      // "Summary: 5 verified, 0 failed."
+};
+wxString SummaryLine(const Tally& tally, SummaryKind kind = SummaryKind::kRun);
 
 // Exit status of a run that took place: 0 when nothing failed or was left out, else 2.
 constexpr int kExitRunComplete = 0;

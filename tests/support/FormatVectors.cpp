@@ -35,12 +35,29 @@ bool MakeCase(std::map<std::string, std::string>& fields, FormatVector& vector) 
          FromHex(fields["plain"], vector.plain) && fields.count("file") && FromHex(fields["file"], vector.file);
 }
 
-}  // namespace
+using Fields = std::map<std::string, std::string>;
 
-bool ReadFormatVectors(const std::string& text, std::vector<FormatVector>& cases, std::string& error) {
+bool MakeReleaseCase(Fields& fields, ReleaseVector& vector) {
+  vector.reproducible = fields.count("file") != 0;
+  if (fields.size() != (vector.reproducible ? 6u : 4u) || !fields.count("name") || !fields.count("key") ||
+      !fields.count("tables") || !fields.count("check") || fields["check"].size() != 6)
+    return false;
+  vector.name = fields["name"];
+  vector.key = fields["key"];
+  vector.tables = fields["tables"];
+  vector.check = fields["check"];
+  return !vector.reproducible ||
+         (fields.count("plain") && FromHex(fields["plain"], vector.plain) && FromHex(fields["file"], vector.file));
+}
+
+// Cases are blocks of "field = value" lines separated by empty lines; '#' lines are skipped.
+// `take` makes a case of a block's fields, or returns false.
+template <typename Case>
+bool ReadBlocks(const std::string& text, std::vector<Case>& cases, std::string& error,
+                bool (*take)(Fields&, Case&)) {
   std::istringstream in(text + "\n");
   std::string line;
-  std::map<std::string, std::string> fields;
+  Fields fields;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line[0] == '#') continue;
     if (!line.empty()) {
@@ -54,8 +71,8 @@ bool ReadFormatVectors(const std::string& text, std::vector<FormatVector>& cases
       continue;
     }
     if (fields.empty()) continue;
-    FormatVector vector;
-    if (!MakeCase(fields, vector)) {
+    Case vector;
+    if (!take(fields, vector)) {
       error = "the case ending at line " + std::to_string(number) + " lacks a field or has a bad value";
       return false;
     }
@@ -63,4 +80,14 @@ bool ReadFormatVectors(const std::string& text, std::vector<FormatVector>& cases
     fields.clear();
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadFormatVectors(const std::string& text, std::vector<FormatVector>& cases, std::string& error) {
+  return ReadBlocks(text, cases, error, &MakeCase);
+}
+
+bool ReadReleaseVectors(const std::string& text, std::vector<ReleaseVector>& cases, std::string& error) {
+  return ReadBlocks(text, cases, error, &MakeReleaseCase);
 }

@@ -18,3 +18,17 @@ struct FormatVector {
 // Reads the cases: "field = value" lines, a case per block of lines, '#' lines skipped. False
 // with `error` on a line it does not understand or a case that lacks a field.
 bool ReadFormatVectors(const std::string& text, std::vector<FormatVector>& cases, std::string& error);
+
+// One case of data/release-vectors.txt: a key check value, and for the reproducible cases the
+// source and the whole file a reproducible run writes; plain and file hold bytes.
+struct ReleaseVector {
+  std::string name;
+  std::string key;
+  std::string tables;
+  std::string check;
+  bool reproducible = false;
+  std::string plain;
+  std::string file;
+};
+
+bool ReadReleaseVectors(const std::string& text, std::vector<ReleaseVector>& cases, std::string& error);
