@@ -6,7 +6,10 @@
 
 #include "platform/FileStatus.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,16 @@ struct ListedEntry {
   // A name starting with "." on POSIX; the hidden or system attribute on Windows.
   bool hidden = false;
 };
+
+// What RemoveOutput found at a name, and did.
+enum class Removal {
+  kRemoved,   // removed (with `pretend`: it would have been)
+  kLeft,      // gone, a link, no regular file, or no output by the check: left alone
+  kReplaced,  // another file took the name while it was being removed; that file keeps it
+  kFailed,    // it could not be checked or removed; the error says why
+};
+// Whether a file is an output, from up to the asked number of bytes at its start.
+using OutputCheck = std::function<bool(const std::uint8_t* start, std::size_t size)>;
 
 class CDirectory {
  public:
@@ -44,6 +57,16 @@ class CDirectory {
   // `keepAccessTime`, where the system allows it, reading leaves the file's access time alone.
   std::FILE* OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked, bool keepAccessTime,
                       int& error) const;
+
+  // Looks at the open directory itself (on POSIX at what the descriptor holds, whatever its
+  // path leads to now).
+  int LookAtSelf(FileStatus& status) const;
+  // Removes the regular file `name`, never a link nor what one leads to, when `isOutput` takes
+  // the first `headerSize` bytes (0: none are read), read from the very file that is then
+  // removed: a file swapped in for the name at any moment is never removed in its place.
+  // With `pretend` it only checks. A FIFO or device is never opened for reading.
+  Removal RemoveOutput(const std::string& name, std::size_t headerSize, const OutputCheck& isOutput, bool pretend,
+                       int& error) const;
 
   bool IsOpen() const;
   // The native path it was opened by, with a separator at its end.

@@ -9,6 +9,7 @@
 #include "platform/FileStatus.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include <memory>
 #include <mutex>
@@ -37,10 +38,15 @@ class COutputDirectory {
   // a system call when the directory did not exist when it was first looked at: only this run
   // can have put something there since, and a commit that is not allowed to replace finds it.
   int LookAtEntry(const std::string& name, FileStatus& status);
-  // Reads up to `size` bytes from the start of the regular file `name` (a link is not
-  // followed). 0 or the error.
+  // Opens the regular file `name` for reading, a link not followed and nothing made on the way
+  // (a missing level gives ENOENT): an unbuffered stream at its start, and what was opened.
+  // Null with `error` set: ENOENT when nothing is there, ELOOP for a link, EISDIR for a
+  // directory, FileError::kNotRegular for a device, FIFO or socket (looked at, never opened), or
+  // the error of the directory or of opening. Close the stream with fclose.
+  std::FILE* OpenEntryForReading(const std::string& name, FileStatus& opened, int& error);
+  // Reads up to `size` bytes from the start of the regular file `name`, opened as above. 0 or
+  // the error.
   int ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got);
-  // True when nothing was there when it was first looked at, so every entry is new to it.
 
   // The native path, with a separator at its end.
   const std::string& Path() const { return m_path; }

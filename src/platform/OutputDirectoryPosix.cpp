@@ -24,6 +24,13 @@ int OpenBelow(int parent, const std::string& name, int& fd) {
   return error;
 }
 
+// 0 for a regular file; what opening anything else for reading fails with.
+int RefusalOf(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return 0;
+  if (S_ISLNK(info.st_mode)) return ELOOP;
+  return S_ISDIR(info.st_mode) ? EISDIR : FileError::kNotRegular;
+}
+
 }  // namespace
 
 COutputDirectory::~COutputDirectory() {
@@ -73,26 +80,46 @@ int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
   return 0;
 }
 
-int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
+std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error) {
   int descriptor = -1;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if (const int error = LookLocked()) return error;
-    if (!m_existed) return ENOENT;
+    if ((error = LookLocked()) != 0) return nullptr;
+    if (!m_existed) {
+      error = ENOENT;
+      return nullptr;
+    }
     descriptor = m_descriptor;
   }
-  const int fd = ::openat(descriptor, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  // A first look keeps a device from being opened at all: opening some has effects of its own.
   struct stat info;
-  int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : FileError::kNotRegular;
-  while (error == 0 && got < size) {
-    const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + got, size - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+  if (::fstatat(descriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    error = errno;
+    return nullptr;
   }
-  ::close(fd);
-  return error;
+  if ((error = RefusalOf(info)) != 0) return nullptr;
+  // Non-blocking, so that a FIFO swapped in since cannot block the open; O_NOFOLLOW refuses a
+  // link swapped in. Reading leaves the access time alone where the system lets it.
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = -1;
+#ifdef O_NOATIME
+  fd = ::openat(descriptor, name.c_str(), flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM)
+#endif
+    fd = ::openat(descriptor, name.c_str(), flags);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  error = ::fstat(fd, &info) != 0 ? errno : RefusalOf(info);
+  std::FILE* file = error == 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) {
+    if (error == 0) error = errno;
+    ::close(fd);
+    return nullptr;
+  }
+  // Callers read whole pieces; a stream buffer would only copy them twice.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  FillStatus(info, opened);
+  return file;
 }

@@ -10,8 +10,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <io.h>
+
 #include <cerrno>
+#include <cstdint>
 
 namespace {
 
@@ -60,41 +63,50 @@ int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
   return error;
 }
 
-int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
+std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error) {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if (const int error = LookLocked()) return error;
-    if (!m_existed) return ENOENT;
+    if ((error = LookLocked()) != 0) return nullptr;
+    if (!m_existed) {
+      error = ENOENT;
+      return nullptr;
+    }
   }
   std::wstring path;
-  if (const int error = ToWin32Path((m_path + name).c_str(), path)) return error;
+  if ((error = ToWin32Path((m_path + name).c_str(), path)) != 0) return nullptr;
   FileStatus entry;
-  int error = 0;
   const HANDLE looked = OpenEntry(path, FILE_READ_ATTRIBUTES, entry, error);
-  if (looked == INVALID_HANDLE_VALUE) return error;
+  if (looked == INVALID_HANDLE_VALUE) return nullptr;
   ::CloseHandle(looked);
-  if (entry.isLink) return ELOOP;
-  if (!entry.isRegular) return FileError::kNotRegular;
+  error = entry.isLink ? ELOOP : entry.isDirectory ? EISDIR : !entry.isRegular ? FileError::kNotRegular : 0;
+  if (error != 0) return nullptr;
   // Opened again as a plain file: the data of a file the system keeps elsewhere (a cloud or
   // deduplicated file, a reparse point too) is reached only this way. Another file there now
   // may be one a link swapped in meanwhile leads to, and is not read.
   const HANDLE handle =
       ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return ErrnoFromLastError();
-  FileStatus opened;
-  if (!StatusOfHandle(handle, opened)) error = ErrnoFromLastError();
-  if (error == 0 && !IsSameFile(opened, entry)) error = ELOOP;
-  while (error == 0 && got < size) {
-    DWORD read = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - got, 1 << 20));
-    if (!::ReadFile(handle, static_cast<char*>(buffer) + got, want, &read, nullptr)) {
-      error = ErrnoFromWin32(::GetLastError());
-    } else if (read == 0) {
-      break;
-    }
-    got += read;
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = OpeningError(path);
+    return nullptr;
   }
-  ::CloseHandle(handle);
-  return error;
+  if (!StatusOfHandle(handle, opened)) {
+    error = ErrnoFromLastError();
+  } else if (!IsSameFile(opened, entry)) {
+    error = ELOOP;
+  }
+  const int fd = error == 0 ? ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY) : -1;
+  if (fd < 0) {
+    if (error == 0) error = errno;
+    ::CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = ::_fdopen(fd, "rb");
+  if (file == nullptr) {
+    error = errno;
+    ::_close(fd);
+    return nullptr;
+  }
+  // Callers read whole pieces; a stream buffer would only copy them twice.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
 }

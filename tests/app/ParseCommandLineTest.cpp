@@ -16,6 +16,9 @@ struct Fields {
   bool update = false;
   bool dryRun = false;
   bool quiet = false;
+  bool reproducible = false;
+  bool verify = false;
+  bool deleteStale = false;
   int workers = 0;
   int algorithm = 2;
   std::vector<std::string> encrypt = {"lsp"};
@@ -24,12 +27,14 @@ struct Fields {
 
 bool operator==(const Fields& a, const Fields& b) {
   return a.recursive == b.recursive && a.overwrite == b.overwrite && a.update == b.update && a.dryRun == b.dryRun &&
-         a.quiet == b.quiet && a.workers == b.workers && a.algorithm == b.algorithm && a.encrypt == b.encrypt &&
+         a.quiet == b.quiet && a.reproducible == b.reproducible && a.verify == b.verify &&
+         a.deleteStale == b.deleteStale && a.workers == b.workers && a.algorithm == b.algorithm && a.encrypt == b.encrypt &&
          a.copy == b.copy;
 }
 
 std::ostream& operator<<(std::ostream& out, const Fields& f) {
-  out << "R" << f.recursive << " O" << f.overwrite << " U" << f.update << " N" << f.dryRun << " Q" << f.quiet << " J"
+  out << "R" << f.recursive << " O" << f.overwrite << " U" << f.update << " N" << f.dryRun << " Q" << f.quiet << " D" << f.reproducible
+      << " verify" << f.verify << " delete" << f.deleteStale << " J"
       << f.workers << " A" << f.algorithm << " X";
   for (const std::string& e : f.encrypt) out << e << ";";
   out << " C";
@@ -44,9 +49,10 @@ std::vector<std::string> Utf8(const std::vector<wxString>& list) {
 }
 
 Fields Read(const BatchOptions& options) {
-  return Fields{options.recursive, options.overwrite, options.update,
-                options.dryRun,    options.quiet,     options.workers,
-                options.algorithm, Utf8(options.encryptExtensions), Utf8(options.copyExtensions)};
+  return Fields{options.recursive,    options.overwrite, options.update,      options.dryRun,
+                options.quiet,        options.reproducible, options.verify, options.deleteStale,
+                options.workers,      options.algorithm, Utf8(options.encryptExtensions),
+                Utf8(options.copyExtensions)};
 }
 
 Fields With(void (*change)(Fields&)) {
@@ -87,6 +93,10 @@ TEST(ParseCommandLine, SetsWhatEachOptionFormNames) {
       {{"-UXyz"}, With([](Fields& f) { f.update = true, f.encrypt = {"yz"}; })},
       {{"-uxyz"}, With([](Fields& f) { f.update = true, f.encrypt = {"yz"}; })},
       {{"-X", "--encrypt=", "-C;"}, none},
+      {{"-D"}, With([](Fields& f) { f.reproducible = true; })},
+      {{"-rdq"}, With([](Fields& f) { f.recursive = f.reproducible = f.quiet = true; })},
+      {{"--reproducible", "--verify"}, With([](Fields& f) { f.reproducible = f.verify = true; })},
+      {{"--delete", "-R"}, With([](Fields& f) { f.deleteStale = f.recursive = true; })},
   };
   for (const Case& c : cases) {
     std::vector<wxString> arguments;

@@ -53,6 +53,7 @@ TEST_F(CommandLineTest, UsageTextAndErrorMessages) {
       {{"src/sub"}, 0, "", ""},
       {{"-X", "lsp"}, 1, "", "Cannot find file: lsp\n"},
       {{"a.lsp", "exists.des"}, 1, "", "File \"exists.des\" already exists.\n"},
+      {{"--delete", "a.lsp"}, 1, "", "--delete needs a source directory.\n"},
       {{"src", "file"}, 1, "", "No directory or not writable: file/\n"},
       {{"src", "file/below"}, 1, "", "Cannot make directory: file/below/\nlspencrypt: file/below: Not a directory\n"},
       {{"/no/such/dir/a.lsp"}, 1, "", "Cannot find file: /no/such/dir/a.lsp\n"},

@@ -124,6 +124,10 @@ TEST_F(OptionFormsTest, WhatCannotBeReadStopsBeforeAnythingIsWritten) {
       {{"-Xlsp;sub/lsp"}, "", "Invalid extension: sub/lsp\n"},
       {{"--encrypt=.lsp\\x;?"}, "", "Invalid extension: .lsp\\x\n"},
       {{"-RCc:dcl"}, "", "Invalid extension: c:dcl\n"},
+      {{"--verify", "--delete"}, "", "--verify changes nothing and cannot be used with --delete.\n"},
+      {{"--key-check"}, "", "--key-check reads the settings only and takes no path.\n"},
+      {{"--verify=yes"}, kUsage, "Unknown parameter: --verify=yes\n"},
+      {{"-Dx"}, kUsage, "Unknown parameter: -Dx\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.options;

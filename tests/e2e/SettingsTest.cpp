@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
 
 const std::string kKey = "0f1e2d3c4b5a69788796a5b4c3d2e1f00123456789abcdefFEDCBA98765432100011223344556677";
+// A key whose check values come from data/release-vectors.txt.
+const std::string kVectorKey = "a7c4e1fe1b3855728facc9e603203d5a7794b1ceeb0825425f7c99b6d3f00d2a4764819ebbd8f512";
 
 class Settings : public testing::Test {
  protected:
@@ -69,6 +72,9 @@ TEST_F(Settings, BlanksAroundValuesAndKeyFilesAreAccepted) {
   ::chmod((m_dir / "key.txt").c_str(), 0600);
   WriteFile(m_dir / "shared-key.txt", kKey + "\n");
   ::chmod((m_dir / "shared-key.txt").c_str(), 0644);
+  // As Notepad saves it: a UTF-8 byte order mark first.
+  WriteFile(m_dir / "notepad-key.txt", "\xEF\xBB\xBF" + kKey + "\r\n");
+  ::chmod((m_dir / "notepad-key.txt").c_str(), 0600);
   const std::string sharedNote = "Note: LSPENCRYPT_KEY_FILE names a file that group or others may read; make it "
                                  "readable by its owner only.\n";
   struct Case {
@@ -78,6 +84,7 @@ TEST_F(Settings, BlanksAroundValuesAndKeyFilesAreAccepted) {
       {{{"LSPENCRYPT_KEY", kKey + "\r\n"}, {"LSPENCRYPT_SBOX", " Cryptopro-A\r\n"}}, ""},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "key.txt"}, {"LSPENCRYPT_SBOX", "CRYPTOPRO-A"}}, ""},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "shared-key.txt"}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, sharedNote},
+      {{{"LSPENCRYPT_KEY_FILE", m_dir / "notepad-key.txt"}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -94,6 +101,8 @@ TEST_F(Settings, BlanksAroundValuesAndKeyFilesAreAccepted) {
 TEST_F(Settings, AMalformedSettingStopsTheRunBeforeAnythingIsCreated) {
   WriteFile(m_dir / "short-key.txt", kKey.substr(0, 79) + "\n");
   std::filesystem::create_directory(m_dir / "key-dir");
+  ASSERT_EQ(::mkfifo((m_dir / "key-fifo").c_str(), 0600), 0);
+  const std::string noMatch = "Key check value does not match: the settings give ";
   const std::string hexOnly = "LSPENCRYPT_KEY must hold hexadecimal digits only, but some of its 80 characters are not.\n";
   struct Case {
     std::map<std::string, std::string> environment;
@@ -119,6 +128,20 @@ TEST_F(Settings, AMalformedSettingStopsTheRunBeforeAnythingIsCreated) {
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "short-key.txt"}},
        "LSPENCRYPT_KEY_FILE (the file's content) must be 80 hexadecimal digits (40 bytes), but it has 79 "
        "characters.\n"},
+      // A FIFO would block the run; a key in place of the path is never shown.
+      {{{"LSPENCRYPT_KEY_FILE", m_dir / "key-fifo"}},
+       "LSPENCRYPT_KEY_FILE: cannot read " + (m_dir / "key-fifo") + ": not a regular file.\n"},
+      {{{"LSPENCRYPT_KEY_FILE", "/dev/zero"}}, "LSPENCRYPT_KEY_FILE: cannot read /dev/zero: not a regular file.\n"},
+      {{{"LSPENCRYPT_KEY_FILE", " " + kKey + "\n"}},
+       "LSPENCRYPT_KEY_FILE holds what looks like a key, not a file path\n"},
+      {{{"LSPENCRYPT_KEY_FILE", kKey.substr(0, 64)}},
+       "LSPENCRYPT_KEY_FILE holds what looks like a key, not a file path\n"},
+      // The settings must give the key check value a release job names.
+      {{{"LSPENCRYPT_KEY_CHECK", "2965CD"}}, noMatch + "41A742, LSPENCRYPT_KEY_CHECK expects 2965CD\n"},
+      {{{"LSPENCRYPT_KEY", kVectorKey}, {"LSPENCRYPT_SBOX", "z"}, {"LSPENCRYPT_KEY_CHECK", " 2965cd "}},
+       noMatch + "368474, LSPENCRYPT_KEY_CHECK expects 2965CD\n"},
+      {{{"LSPENCRYPT_KEY_CHECK", "41A74"}}, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits\n"},
+      {{{"LSPENCRYPT_KEY_CHECK", ""}}, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -132,6 +155,47 @@ TEST_F(Settings, AMalformedSettingStopsTheRunBeforeAnythingIsCreated) {
       EXPECT_FALSE(Exists(m_dir / "src_encrypted"));
     }
   }
+}
+
+TEST_F(Settings, AMatchingKeyCheckValueLetsTheRunGoOn) {
+  const ToolResult result = RunWith(
+      {{"LSPENCRYPT_KEY", kVectorKey}, {"LSPENCRYPT_SBOX", "cryptopro-a"}, {"LSPENCRYPT_KEY_CHECK", " 2965cd\n"}});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(Exists(m_dir / "a.des"));
+}
+
+// The value to compare keys by, read from the settings as a run reads them; no file is touched.
+TEST_F(Settings, KeyCheckPrintsTheSettingsValueAndNothingElse) {
+  const std::vector<std::string> before = FilesBelow(m_dir.Path());
+  struct Case {
+    std::map<std::string, std::string> environment;
+    std::string out;
+    std::string err;
+  } const cases[] = {
+      {{}, "Key check value: 41A742\n", kDevelopmentKeyNote},
+      {{{"LSPENCRYPT_KEY", kVectorKey}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, "Key check value: 2965CD\n", ""},
+      {{{"LSPENCRYPT_KEY", kVectorKey}, {"LSPENCRYPT_SBOX", "Z"}}, "Key check value: 368474\n", ""},
+      {{{"LSPENCRYPT_KEY", kVectorKey},
+        {"LSPENCRYPT_SBOX", "16b05af49e38d27c49e38d27c16b05af7c16b05af49e38d2af49e38d27c16b05d27c16b05af49e3805af49e38d2"
+                            "7c16b38d27c16b05af49e6b05af49e38d27c1"}},
+       "Key check value: AB54AE\n", ""},
+      {{{"LSPENCRYPT_KEY", kVectorKey.substr(2)}}, "",
+       "LSPENCRYPT_KEY must be 80 hexadecimal digits (40 bytes), but it has 78 characters.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out + c.err);
+    RunSetup setup;
+    setup.environment = c.environment;
+    const ToolResult result = RunInDirectory(m_dir.Path(), {"--key-check"}, setup);
+    EXPECT_EQ(result.exitCode, c.out.empty() ? 1 : 0);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+  const ToolResult withPath = RunInDirectory(m_dir.Path(), {"--key-check", "src"}, RunSetup());
+  EXPECT_EQ(withPath.exitCode, 1);
+  EXPECT_EQ(withPath.err, "--key-check reads the settings only and takes no path.\n");
+  EXPECT_EQ(FilesBelow(m_dir.Path()), before);
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ class UpdateAndDryRunTest : public testing::Test {
 
   // Runs in the temporary directory; returns the lines between the directory lines and the
   // summary, which is kept in m_summary.
-  std::vector<std::string> Run(const std::vector<std::string>& arguments, int expectedExit = 0) {
-    const ToolResult result = RunToClosingLine(m_dir.Path(), arguments, expectedExit, &m_summary);
+  std::vector<std::string> Run(const std::vector<std::string>& arguments, int expectedExit = 0,
+                               const RunSetup& setup = RunSetup()) {
+    const ToolResult result = RunToClosingLine(m_dir.Path(), arguments, expectedExit, &m_summary, setup);
     const std::vector<std::string> lines = Lines(result.out);
     const bool directoryRun = !lines.empty() && lines[0].rfind("Source directory: ", 0) == 0;
     return directoryRun ? std::vector<std::string>(lines.begin() + 3, lines.end()) : lines;
@@ -99,6 +100,36 @@ TEST_F(UpdateAndDryRunTest, UpdateWritesOnlyWhatChanged) {
   EXPECT_EQ(Run({"-R", "-U", "-O", "-Cdcl", "src", "out"}),
             (std::vector<std::string>{"[!] File already exists and wil be overwritten: " + Out("a.lsp"),
                                       "Encrypted file: " + Src("a.lsp")}));
+}
+
+// Outputs made with another key or other tables are no use to the loader: -U writes them again.
+TEST_F(UpdateAndDryRunTest, UpdateRewritesOutputsMadeWithOtherSettings) {
+  WriteFile(Src("empty.lsp"), "");
+  AgeTree(m_dir / "src");
+  const std::vector<std::string> update = {"-R", "-U", "-Cdcl", "src", "out"};
+  EXPECT_EQ(Run(update).size(), 5u);
+  RunSetup otherKey;
+  otherKey.environment = {{"LSPENCRYPT_KEY", std::string(80, '7')}};
+  RunSetup otherTables;
+  otherTables.environment = {{"LSPENCRYPT_SBOX", "z"}};
+  // The empty source's output has no body to tell its key by.
+  const std::vector<std::string> rewritten = {"Encrypted file: " + Src("a.lsp"), "Encrypted file: " + Src("b.lsp"),
+                                              "Encrypted file: " + Src("sub/d.lsp")};
+  for (const RunSetup* setup : {&otherKey, &otherTables}) {
+    EXPECT_EQ(Run(update, 0, *setup), rewritten);
+    EXPECT_EQ(m_summary, SummaryText(3, 0, 2, 0, 0, 0));
+    EXPECT_EQ(Run(update, 0, *setup), std::vector<std::string>{});
+  }
+  LoaderSettings zTables;
+  std::string error;
+  ASSERT_TRUE(ReadLoaderSettings(nullptr, "z", zTables, error)) << error;
+  std::string plain, reason;
+  ASSERT_TRUE(DecryptFileBytes(ReadFile(Out("sub/d.lsp")), zTables, plain, reason)) << reason;
+  EXPECT_EQ(plain, "(d)");
+  // A single file too.
+  EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}), std::vector<std::string>{"Encrypted file: src/a.lsp"});
+  EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}, 0, otherKey), std::vector<std::string>{"Encrypted file: src/a.lsp"});
+  EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}, 0, otherKey), std::vector<std::string>{});
 }
 
 TEST_F(UpdateAndDryRunTest, UpdateRecognisesCopiedEncryptedSourcesAndWorksOnSingleFiles) {

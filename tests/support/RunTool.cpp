@@ -15,7 +15,8 @@
 extern char** environ;
 
 const char kDevelopmentKeyNote[] =
-    "Note: LSPENCRYPT_KEY is not set, so the development key is used; set it to your loader's key.\n";
+    "Note: LSPENCRYPT_KEY is not set, so the development key is used (key check value 41A742); set it to your "
+    "loader's key.\n";
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 

@@ -1,0 +1,165 @@
+// The POSIX side of CDirectory::RemoveOutput and LookAtSelf.
+//
+// POSIX has no call that removes the file a descriptor holds, only one that removes a name, and
+// the name may lead to another file a moment after the check. So the checked name is first
+// renamed to a private temporary name in the same directory; whatever the rename moved is then
+// looked at by that name. The checked file (same device and inode as the open descriptor) is
+// removed; anything else was swapped in meanwhile and is renamed back, replacing nothing.
+#include "platform/Directory.h"
+
+#include "platform/FileStatusPosix.h"
+#include "platform/InterruptPosix.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <vector>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace {
+
+// The interruption slot is held by this removal alone, so no other file of the process makes
+// the same name at the same time; `attempt` gets past names left by others.
+std::string TemporaryName(int slot, int attempt) {
+  static const long process = static_cast<long>(::getpid());
+  return ".lspencrypt-" + std::to_string(process) + "-" + std::to_string(slot) + "-" + std::to_string(attempt) +
+         ".tmp";
+}
+
+// 0, EEXIST when `to` is taken, ENOSYS when the system cannot rename without replacing.
+int RenameNoReplace(int directory, const char* from, const char* to) {
+#ifdef SYS_renameat2
+  // Called through syscall: older C libraries have no wrapper.
+  if (::syscall(SYS_renameat2, directory, from, directory, to, RENAME_NOREPLACE) == 0) return 0;
+  return errno == EINVAL ? ENOSYS : errno;
+#else
+  (void)directory;
+  (void)from;
+  (void)to;
+  return ENOSYS;
+#endif
+}
+
+// Moves the checked name aside. Without RENAME_NOREPLACE a hard link cannot stand in: removing
+// the old name afterwards could remove a file swapped in between. A plain rename onto a
+// temporary name seen free a moment ago can at worst replace a file another process made under
+// this process's own temporary name.
+int MoveAside(int directory, const char* name, const char* temporary) {
+  const int error = RenameNoReplace(directory, name, temporary);
+  if (error != ENOSYS) return error;
+  struct stat info;
+  if (::fstatat(directory, temporary, &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(directory, name, directory, temporary) == 0 ? 0 : errno;
+}
+
+// Gives a file that was swapped in its name back, unless the name has been taken again.
+int MoveBack(int directory, const char* temporary, const char* name) {
+  const int error = RenameNoReplace(directory, temporary, name);
+  if (error != ENOSYS) return error;
+  // The temporary name is this process's own: removing it after the link can take nothing else.
+  if (::linkat(directory, temporary, directory, name, 0) != 0) return errno;
+  ::unlinkat(directory, temporary, 0);
+  return 0;
+}
+
+// Up to `size` bytes from the start of the open file.
+int ReadStart(int fd, std::uint8_t* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    const ssize_t read = ::pread(fd, buffer + got, size - got, static_cast<off_t>(got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return errno;
+    if (read == 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  return 0;
+}
+
+// The outcome of the rename, look and removal, made without allocating or locking: the
+// interruption handler waits for it (see InterruptPosix.h), so an interruption never leaves the
+// file under the temporary name nor a swapped-in file without its own.
+Removal RemoveChecked(int directory, const char* name, const char* temporary, const struct stat& checked,
+                      int& error) {
+  if ((error = MoveAside(directory, name, temporary)) != 0) return error == ENOENT ? Removal::kLeft : Removal::kFailed;
+  struct stat moved;
+  if (::fstatat(directory, temporary, &moved, AT_SYMLINK_NOFOLLOW) == 0 && moved.st_dev == checked.st_dev &&
+      moved.st_ino == checked.st_ino) {
+    if (::unlinkat(directory, temporary, 0) == 0) return Removal::kRemoved;
+    error = errno;
+    MoveBack(directory, temporary, name);
+    return Removal::kFailed;
+  }
+  // Whatever it is, it is not the file that was checked; if its name was taken again meanwhile
+  // it stays under the temporary one rather than replace anything.
+  MoveBack(directory, temporary, name);
+  error = 0;
+  return Removal::kReplaced;
+}
+
+}  // namespace
+
+int CDirectory::LookAtSelf(FileStatus& status) const {
+  struct stat info;
+  if (::fstat(m_fd, &info) != 0) return errno;
+  FillStatus(info, status);
+  return 0;
+}
+
+Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize, const OutputCheck& isOutput,
+                                 bool pretend, int& error) const {
+  // O_NOFOLLOW: a link is never opened through. O_NONBLOCK: a FIFO swapped in since the look
+  // does not hang the open. Without bytes to read, the file is not opened for reading at all.
+  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+#ifdef O_PATH
+  if (headerSize == 0) flags = O_PATH;
+#endif
+  const int fd = ::openat(m_fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    // Gone, or no longer a regular file: a link (ELOOP), a socket (ENXIO).
+    return error == ENOENT || error == ELOOP || error == ENXIO ? Removal::kLeft : Removal::kFailed;
+  }
+  struct stat checked;
+  std::vector<std::uint8_t> start(headerSize);
+  std::size_t got = 0;
+  Removal removal = Removal::kRemoved;
+  error = 0;
+  if (::fstat(fd, &checked) != 0) {
+    error = errno;
+    removal = Removal::kFailed;
+  } else if (!S_ISREG(checked.st_mode)) {
+    removal = Removal::kLeft;
+  } else if ((error = ReadStart(fd, start.data(), headerSize, got)) != 0) {
+    removal = Removal::kFailed;
+  } else if (!isOutput(start.data(), got)) {
+    removal = Removal::kLeft;
+  }
+  if (removal != Removal::kRemoved || pretend) {
+    ::close(fd);
+    return removal;
+  }
+  int slot = -1;
+  if ((error = ClaimTemporarySlot(slot)) != 0) {
+    ::close(fd);
+    return Removal::kFailed;
+  }
+  error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    const std::string temporary = TemporaryName(slot, attempt);
+    if ((error = BeginTemporaryName(slot, m_fd, temporary.c_str())) != 0) break;
+    removal = RemoveChecked(m_fd, name.c_str(), temporary.c_str(), checked, error);
+    // Nothing is left under the temporary name for the handler to remove: the file is gone or
+    // back under its own name.
+    EndTemporaryName(slot, false);
+  }
+  if (error != 0 && removal != Removal::kLeft) removal = Removal::kFailed;
+  ReleaseTemporarySlot(slot);
+  ::close(fd);
+  return removal;
+}

@@ -1,0 +1,60 @@
+// -D: the same sources, key and tables give the same files, run after run, whatever the workers.
+#include "support/Files.h"
+#include "support/FormatVectors.h"
+#include "support/Output.h"
+#include "support/RunInDirectory.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const ReleaseVector& LispVector() {
+  static const ReleaseVector vector = [] {
+    std::vector<ReleaseVector> cases;
+    std::string error;
+    EXPECT_TRUE(ReadReleaseVectors(ReadFile(std::string(LSPENCRYPT_TEST_DATA) + "/release-vectors.txt"), cases, error))
+        << error;
+    for (const ReleaseVector& c : cases) {
+      if (c.name == "repro-lisp") return c;
+    }
+    ADD_FAILURE() << "no case repro-lisp";
+    return ReleaseVector();
+  }();
+  return vector;
+}
+
+TEST(ReproducibleRun, ATreeGivesTheSameBytesOnEveryRun) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir / "src/sub");
+  WriteFile(dir / "src/lisp.lsp", LispVector().plain);
+  WriteFile(dir / "src/empty.lsp", "");
+  WriteFile(dir / "src/sub/big.lsp", std::string(100000, ';') + "(princ)");
+  WriteFile(dir / "src/sub/twin.lsp", std::string(100000, ';') + "(princ)");
+  WriteFile(dir / "src/pre.lsp", EncryptedFileBytes("already"));
+  WriteFile(dir / "src/dialog.dcl", "dialog");
+  AgeTree(dir / "src");
+  const std::vector<std::vector<std::string>> runs = {
+      {"-RD", "-J1", "-Cdcl", "src", "one"},
+      {"--recursive", "--reproducible", "--jobs=4", "--copy=dcl", "src", "two"},
+  };
+  for (const auto& arguments : runs) RunToClosingLine(dir.Path(), arguments, 0);
+  const std::vector<std::string> files = FilesBelow(dir / "one");
+  ASSERT_EQ(files.size(), 6u);
+  EXPECT_EQ(FilesBelow(dir / "two"), files);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(ReadFile(dir / ("one/" + file)), ReadFile(dir / ("two/" + file)));
+  }
+  // What an independent implementation writes for the same source, key and tables.
+  EXPECT_TRUE(ReadFile(dir / "one/lisp.lsp") == LispVector().file);
+  // Identical sources give identical files: the price of reproducible bytes.
+  EXPECT_EQ(ReadFile(dir / "one/sub/big.lsp"), ReadFile(dir / "one/sub/twin.lsp"));
+  // Without -D every file gets a key of its own.
+  RunToClosingLine(dir.Path(), {"-R", "-Cdcl", "src", "drawn"}, 0);
+  EXPECT_NE(ReadFile(dir / "drawn/sub/big.lsp"), ReadFile(dir / "drawn/sub/twin.lsp"));
+}
+
+}  // namespace
