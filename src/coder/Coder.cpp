@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -106,12 +107,13 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
   m_input = input;
   m_perFileKeyDerived = m_derivation != nullptr;
   std::uint8_t tag[kHmacSha256Size];
-  CHmacSha256 again;
+  std::optional<CHmacSha256> again;
   if (m_perFileKeyDerived) {
     if (const int error = TagSource(opened, head, tag)) return Fail(error);
     PerFileKeyFromTag(tag, m_perFileKey.data());
     // The bytes encrypted now are the second reading: they must be the ones the key came from.
-    if (!again.Start(m_derivation->data(), m_derivation->size())) return Fail(EIO);
+    again.emplace();
+    if (!again->Start(m_derivation->data(), m_derivation->size())) return Fail(EIO);
     head = nullptr;
   }
   const bool wroteHeader = WriteHeader(output);
@@ -126,14 +128,14 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
     // A read error is a failure, never the end of the source.
     if (const int error = source.ReadNext(chunk, sizeof chunk, got)) return Fail(error);
     if (got == 0) break;
-    if (m_perFileKeyDerived && !again.Add(chunk, got)) return Fail(EIO);
+    if (again && !again->Add(chunk, got)) return Fail(EIO);
     m_cipher->EncryptBuffer(chunk, got, first);
     first = false;
     if (!output.Write(chunk, got)) return Fail(output.Error());
   }
-  if (m_perFileKeyDerived) {
+  if (again) {
     std::uint8_t second[kHmacSha256Size];
-    if (!again.Finish(second)) return Fail(EIO);
+    if (!again->Finish(second)) return Fail(EIO);
     const bool same = std::memcmp(tag, second, sizeof tag) == 0;
     WipeMemory(tag, sizeof tag);
     WipeMemory(second, sizeof second);

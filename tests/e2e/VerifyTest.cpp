@@ -140,9 +140,8 @@ TEST_F(VerifyTest, AnotherKeyDoesNotMatch) {
   other.environment["LSPENCRYPT_KEY"] = kOtherKey;
   // An empty source's output is its header alone, which decrypts to nothing under every key; the
   // copies do not depend on the key.
-  EXPECT_EQ(VerifyTree(2, other), (std::vector<std::string>{Differs("a.lsp"), Verified("d.dcl"), Verified("pre.lsp"),
-                                                             Differs("sub/big.lsp"), Differs("sub/block.lsp"),
-                                                             Verified("sub/deeper/empty.lsp")}));
+  EXPECT_EQ(VerifyTree(2, other), Sorted({Differs("a.lsp"), Verified("d.dcl"), Verified("pre.lsp"), Differs("sub/big.lsp"),
+                                          Differs("sub/block.lsp"), Verified("sub/deeper/empty.lsp")}));
   EXPECT_EQ(m_summary, "Summary: 3 verified, 3 failed.");
 }
 
