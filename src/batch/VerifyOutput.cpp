@@ -130,6 +130,7 @@ void VerifyOutput(const RunContext& run, Logger& logger, SourceFile& source, COu
       case ENOENT:
         return logger.Report(Messages::kMissing, path);
       case ELOOP:
+      case FileError::kLink:
         return logger.Report(Messages::kDoesNotMatch, path, wxT("it is a link, which is not followed"));
       case EISDIR:
         return logger.Report(Messages::kDoesNotMatch, path, wxT("it is a directory"));

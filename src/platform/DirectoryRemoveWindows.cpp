@@ -3,6 +3,7 @@
 // name leads to meanwhile, nothing else is removed.
 #include "platform/Directory.h"
 #include "platform/FileStatusWindows.h"
+#include "platform/NativePath.h"
 #include "platform/WindowsSupport.h"
 
 #include <windows.h>
@@ -26,6 +27,41 @@ int ReadStart(HANDLE handle, std::uint8_t* buffer, std::size_t size, std::size_t
   return 0;
 }
 
+// Whether the handle holds the entry `name` of the directory `directory` itself. Windows opens a
+// link itself (FILE_FLAG_OPEN_REPARSE_POINT), but Wine opens the target of a Linux symbolic link
+// to a file whatever the flags and marks nothing; only the path the handle ends at tells: the
+// target's own name, in the target's own directory. 0 with `itself` set, or the error.
+int HoldsEntryItself(HANDLE handle, const std::string& directory, const std::string& name, bool& itself) {
+  itself = false;
+  std::wstring finalPath(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, &finalPath[0], static_cast<DWORD>(finalPath.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return ErrnoFromLastError();
+    if (length < finalPath.size()) {
+      finalPath.resize(length);
+      break;
+    }
+    finalPath.resize(length);
+  }
+  const std::size_t separator = finalPath.find_last_of(L'\\');
+  std::wstring wideName;
+  if (separator == std::wstring::npos || !WideFromNative(name, wideName)) return 0;
+  const std::wstring finalName = finalPath.substr(separator + 1);
+  // Names compare as Windows compares them, without regard to case.
+  if (::CompareStringOrdinal(finalName.c_str(), static_cast<int>(finalName.size()), wideName.c_str(),
+                             static_cast<int>(wideName.size()), TRUE) != CSTR_EQUAL)
+    return 0;
+  // The directory, by identity: the directory's path may be spelt otherwise (a short name, a
+  // link the user named).
+  FileStatus expected;
+  FileStatus found;
+  if (const int error = LookAtPath(directory.c_str(), expected)) return error;
+  if (const int error = LookAtPath(NativeFromWide(finalPath.c_str(), separator + 1).c_str(), found)) return error;
+  itself = IsSameFile(expected, found);
+  return 0;
+}
+
 }  // namespace
 
 int CDirectory::LookAtSelf(FileStatus& status) const { return LookAtPath(m_path.c_str(), status); }
@@ -46,8 +82,13 @@ Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize
   error = 0;
   // Any reparse point is left: one that keeps a file's data elsewhere is a file the tool never
   // writes.
+  bool itself = false;
   if (status.isLink || !status.isRegular || !StatusOfHandle(handle, status, &attributes) ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    removal = Removal::kLeft;
+  } else if ((error = HoldsEntryItself(handle, m_path, name, itself)) != 0) {
+    removal = Removal::kFailed;
+  } else if (!itself) {
     removal = Removal::kLeft;
   } else if ((error = ReadStart(handle, start.data(), headerSize, got)) != 0) {
     removal = Removal::kFailed;

@@ -40,9 +40,9 @@ class COutputDirectory {
   int LookAtEntry(const std::string& name, FileStatus& status);
   // Opens the regular file `name` for reading, a link not followed and nothing made on the way
   // (a missing level gives ENOENT): an unbuffered stream at its start, and what was opened.
-  // Null with `error` set: ENOENT when nothing is there, ELOOP for a link, EISDIR for a
-  // directory, FileError::kNotRegular for a device, FIFO or socket (looked at, never opened), or
-  // the error of the directory or of opening. Close the stream with fclose.
+  // Null with `error` set: ENOENT when nothing is there, ELOOP or FileError::kLink for a link,
+  // EISDIR for a directory, FileError::kNotRegular for a device, FIFO or socket (looked at, never
+  // opened), or the error of the directory or of opening. Close the stream with fclose.
   std::FILE* OpenEntryForReading(const std::string& name, FileStatus& opened, int& error);
   // Reads up to `size` bytes from the start of the regular file `name`, opened as above. 0 or
   // the error.

@@ -3,6 +3,7 @@
 #include "platform/DirectoryTree.h"
 #include "platform/FileStatusPosix.h"
 #include "platform/NativePath.h"
+#include "platform/SourceFilePosix.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -22,13 +23,6 @@ int OpenBelow(int parent, const std::string& name, int& fd) {
   if (error == ENOTDIR && ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
     return FileError::kLink;
   return error;
-}
-
-// 0 for a regular file; what opening anything else for reading fails with.
-int RefusalOf(const struct stat& info) {
-  if (S_ISREG(info.st_mode)) return 0;
-  if (S_ISLNK(info.st_mode)) return ELOOP;
-  return S_ISDIR(info.st_mode) ? EISDIR : FileError::kNotRegular;
 }
 
 }  // namespace
@@ -91,35 +85,5 @@ std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileSt
     }
     descriptor = m_descriptor;
   }
-  // A first look keeps a device from being opened at all: opening some has effects of its own.
-  struct stat info;
-  if (::fstatat(descriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    error = errno;
-    return nullptr;
-  }
-  if ((error = RefusalOf(info)) != 0) return nullptr;
-  // Non-blocking, so that a FIFO swapped in since cannot block the open; O_NOFOLLOW refuses a
-  // link swapped in. Reading leaves the access time alone where the system lets it.
-  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int fd = -1;
-#ifdef O_NOATIME
-  fd = ::openat(descriptor, name.c_str(), flags | O_NOATIME);
-  if (fd < 0 && errno == EPERM)
-#endif
-    fd = ::openat(descriptor, name.c_str(), flags);
-  if (fd < 0) {
-    error = errno;
-    return nullptr;
-  }
-  error = ::fstat(fd, &info) != 0 ? errno : RefusalOf(info);
-  std::FILE* file = error == 0 ? ::fdopen(fd, "rb") : nullptr;
-  if (file == nullptr) {
-    if (error == 0) error = errno;
-    ::close(fd);
-    return nullptr;
-  }
-  // Callers read whole pieces; a stream buffer would only copy them twice.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  FillStatus(info, opened);
-  return file;
+  return OpenSourceFileAt(descriptor, name.c_str(), opened, nullptr, true, error, false);
 }

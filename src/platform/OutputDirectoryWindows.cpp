@@ -10,8 +10,6 @@
 
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -94,19 +92,9 @@ std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileSt
   } else if (!IsSameFile(opened, entry)) {
     error = ELOOP;
   }
-  const int fd = error == 0 ? ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY) : -1;
-  if (fd < 0) {
-    if (error == 0) error = errno;
+  if (error != 0) {
     ::CloseHandle(handle);
     return nullptr;
   }
-  std::FILE* file = ::_fdopen(fd, "rb");
-  if (file == nullptr) {
-    error = errno;
-    ::_close(fd);
-    return nullptr;
-  }
-  // Callers read whole pieces; a stream buffer would only copy them twice.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
+  return ReadingStream(handle, error);
 }

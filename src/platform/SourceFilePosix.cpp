@@ -13,6 +13,7 @@ namespace {
 // 0 for a regular file; what opening anything else as a source fails with.
 int RefusalOf(const struct stat& info) {
   if (S_ISREG(info.st_mode)) return 0;
+  if (S_ISLNK(info.st_mode)) return FileError::kLink;
   return S_ISDIR(info.st_mode) ? EISDIR : FileError::kNotRegular;
 }
 
@@ -23,16 +24,16 @@ std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus
 }
 
 std::FILE* OpenSourceFileAt(int directory, const char* name, FileStatus& opened, const FileStatus* looked,
-                            bool keepAccessTime, int& error) {
+                            bool keepAccessTime, int& error, bool followLinks) {
   struct stat info;
   // A first look keeps devices from being opened at all: opening some has effects of its own.
   if (looked == nullptr || !looked->isRegular) {
-    error = ::fstatat(directory, name, &info, 0) != 0 ? errno : RefusalOf(info);
+    error = ::fstatat(directory, name, &info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0 ? errno : RefusalOf(info);
     if (error != 0) return nullptr;
   }
   // Non-blocking, so that a FIFO swapped in after that look cannot block the open; what was
   // opened is checked below.
-  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
   int fd = -1;
   error = 0;
 #ifdef O_NOATIME

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 // OpenSourceFile for `name` relative to the directory `directory` (or AT_FDCWD). With
-// `keepAccessTime` the file is opened with O_NOATIME where the system allows it.
+// `keepAccessTime` the file is opened with O_NOATIME where the system allows it. Without
+// `followLinks` a link there is refused (FileError::kLink, or ELOOP for one swapped in after the
+// first look), as the destination tree's entries are.
 std::FILE* OpenSourceFileAt(int directory, const char* name, FileStatus& opened, const FileStatus* looked,
-                            bool keepAccessTime, int& error);
+                            bool keepAccessTime, int& error, bool followLinks = true);

@@ -4,10 +4,9 @@
 #include "platform/SystemError.h"
 #include "platform/WindowsSupport.h"
 
-#include <fcntl.h>
-#include <io.h>
 
 #include <cerrno>
+#include <io.h>
 
 std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* /*looked*/, int& error) {
   std::wstring widePath;
@@ -24,22 +23,7 @@ std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus
     ::CloseHandle(handle);
     return nullptr;
   }
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    error = errno;
-    ::CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* file = ::_fdopen(fd, "rb");
-  if (file == nullptr) {
-    error = errno;
-    ::_close(fd);
-    return nullptr;
-  }
-  // Callers read whole chunks; a stream buffer would only copy them twice.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  error = 0;
-  return file;
+  return ReadingStream(handle, error);
 }
 
 bool ReadFileStart(std::FILE* file, void* buffer, std::size_t size, std::size_t& got) {

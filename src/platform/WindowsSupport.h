@@ -5,6 +5,7 @@
 // which converts back to the same units and so still names the file.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // Native (UTF-8 or WTF-8) to UTF-16. False when the bytes are neither.
@@ -34,3 +35,8 @@ std::size_t Win32RootLength(const std::wstring& path);
 int ErrnoFromWin32(unsigned long error);
 // The same for GetLastError(), for one-line failure returns.
 int ErrnoFromLastError();
+
+// An unbuffered binary stream for reading the open file `handle` (a HANDLE), which it then owns:
+// callers read whole pieces, which a stream buffer would only copy twice. Null with `error` set,
+// and the handle closed, when the C library refuses it.
+std::FILE* ReadingStream(void* handle, int& error);
