@@ -15,7 +15,7 @@ deb="$work/package/lspencrypt_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $deb; have: $(ls "$work/package")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libwxbase3.2; do
+for library in libc6 libstdc++6 libwxbase3.2 libgcrypt20; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 [ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ] || fail "no long description"
