@@ -1,4 +1,216 @@
 #include "batch/DeleteStale.h"
 
-// Placeholder until the deletion is written.
-void DeleteStaleOutputs(const RunContext&, Logger&, const wxFileName&, const wxFileName&) {}
+#include "batch/DirectoryWalk.h"
+#include "batch/FileEntry.h"
+#include "batch/ShownPath.h"
+#include "coder/FileFormat.h"
+#include "platform/Directory.h"
+#include "platform/NativePath.h"
+#include "platform/SystemError.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What stays the same through the pass over the destination tree.
+struct Pass {
+  const RunContext& run;
+  Logger& logger;
+  // Never entered nor deleted: when the source tree, or a link in it, leads into the
+  // destination, what it leads to holds sources, which from the destination's side have none.
+  const WalkedSources& sources;
+};
+
+bool Contains(const std::set<std::pair<std::uint64_t, std::uint64_t>>& identities, const FileIdentity& identity) {
+  return identities.count({identity.device, identity.inode}) != 0;
+}
+
+// A directory of the destination tree and the source directory it mirrors.
+struct PassLevel {
+  CDirectory destination;
+  wxString destinationPath;  // shown, with a separator at its end
+  // Not open when the source directory does not exist: then nothing below has a source.
+  CDirectory source;
+  wxString sourcePath;  // shown, with a separator at its end
+  int depth = 0;        // 0 for the destination root
+};
+
+// What a file in the destination may be an output of. A name on both lists is encrypted, as
+// the walk takes it.
+enum class OutputKind { kNone, kEncrypted, kCopied };
+
+OutputKind OutputKindOf(const BatchOptions& options, const wxString& name) {
+  const wxFileName file(name);
+  if (HasListedExtension(file, options.encryptExtensions)) return OutputKind::kEncrypted;
+  if (HasListedExtension(file, options.copyExtensions)) return OutputKind::kCopied;
+  return OutputKind::kNone;
+}
+
+struct Candidate {
+  const ListedEntry* listed;
+  wxString name;
+  OutputKind kind = OutputKind::kNone;
+};
+
+// The files on a list and the subdirectories of a destination directory. The run never writes
+// a hidden name, nor one that is not text, so those are no outputs; links are neither outputs
+// nor entered.
+void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<ListedEntry>& listed,
+                 std::vector<Candidate>& files, std::vector<Candidate>& subdirectories) {
+  for (const ListedEntry& entry : listed) {
+    Candidate candidate{&entry, wxString(), OutputKind::kNone};
+    if (entry.hidden || !NameFromNative(entry.nativeName, candidate.name)) continue;
+    EntryType type = entry.type;
+    if (type == EntryType::kUnknown) {
+      FileStatus status;
+      if (level.destination.Look(entry.nativeName, false, status) != 0 || status.isLink) continue;
+      type = status.isDirectory ? EntryType::kDirectory : status.isRegular ? EntryType::kFile : EntryType::kOther;
+    }
+    if (type == EntryType::kDirectory) {
+      subdirectories.push_back(candidate);
+    } else if (type == EntryType::kFile) {
+      candidate.kind = OutputKindOf(pass.run.options, candidate.name);
+      if (candidate.kind != OutputKind::kNone) files.push_back(candidate);
+    }
+  }
+}
+
+// The files whose source no longer exists: nothing of that name in the source directory, a
+// link there counting as a source. False, with the error, when a look fails otherwise: then it
+// cannot be told which files are outputs of a source that is still there.
+bool FindStale(const PassLevel& level, const std::vector<Candidate>& files, std::vector<const Candidate*>& stale,
+               int& error) {
+  for (const Candidate& file : files) {
+    FileStatus status;
+    error = level.source.IsOpen() ? level.source.Look(file.listed->nativeName, false, status) : ENOENT;
+    if (error == ENOENT) {
+      stale.push_back(&file);
+    } else if (error != 0) {
+      return false;
+    }
+  }
+  // A source directory that cannot be listed hides what it holds from the walk too.
+  std::vector<ListedEntry> listed;
+  if (!stale.empty() && level.source.IsOpen() && (error = level.source.List(listed)) != 0) return false;
+  error = 0;
+  return true;
+}
+
+void DeleteOutputFile(Pass& pass, const PassLevel& level, const Candidate& file) {
+  const bool dryRun = pass.run.options.dryRun;
+  const bool encrypted = file.kind == OutputKind::kEncrypted;
+  // A file on the encrypt list is an output only when it is an encrypted file: a plain one of
+  // that name may be a source the user keeps there.
+  const OutputCheck isOutput = [&pass, encrypted](const FileStatus& opened, const std::uint8_t* start,
+                                                  std::size_t size) {
+    if (Contains(pass.sources.files, opened.identity)) return false;
+    return !encrypted || FileFormat::KindOf(start, size) == FileFormat::Kind::kEncrypted;
+  };
+  int error = 0;
+  const Removal removal = level.destination.RemoveOutput(file.listed->nativeName,
+                                                         encrypted ? FileFormat::kBodyOffset : 0, isOutput, dryRun, error);
+  const wxString path = level.destinationPath + file.name;
+  switch (removal) {
+    case Removal::kRemoved:
+      pass.logger.Report(dryRun ? Messages::kWouldDelete : Messages::kDeleted, path);
+      break;
+    case Removal::kLeft:
+      break;
+    case Removal::kReplaced:
+      pass.logger.Report(Messages::kCannotDelete, path, Messages::kReasonChangedWhileRead);
+      break;
+    case Removal::kFailed:
+      pass.logger.Report(Messages::kCannotDelete, path, SystemReason(error));
+      break;
+  }
+}
+
+void PassDirectory(Pass& pass, const PassLevel& level);
+
+void EnterSubdirectory(Pass& pass, const PassLevel& level, const Candidate& subdirectory) {
+  const std::string& nativeName = subdirectory.listed->nativeName;
+  PassLevel child;
+  child.depth = level.depth + 1;
+  child.destinationPath = level.destinationPath + subdirectory.name + wxFileName::GetPathSeparator();
+  child.sourcePath = level.sourcePath + subdirectory.name + wxFileName::GetPathSeparator();
+  int error = level.destination.OpenChild(nativeName, false, child.destination);
+  // A link is never entered, also one swapped in since the listing; one that went away or
+  // became a file has nothing to delete.
+  if (error == FileError::kLink || error == ENOENT || error == ENOTDIR) return;
+  FileStatus self;
+  if (error == 0) error = child.destination.LookAtSelf(self);
+  if (error != 0) {
+    pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(child.destinationPath),
+                       SystemReason(error));
+    return;
+  }
+  if (Contains(pass.sources.directories, self.identity)) return;
+  if (level.source.IsOpen()) {
+    // Links followed, as the walk follows them: a source directory reached through a link still
+    // has its outputs here.
+    error = level.source.OpenChild(nativeName, true, child.source);
+    if (error != 0 && error != ENOENT && error != ENOTDIR) {
+      pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(child.sourcePath), SystemReason(error));
+      return;
+    }
+  }
+  PassDirectory(pass, child);
+}
+
+// The directory's files in byte order of their names, then, with -R, its subdirectories.
+void PassDirectory(Pass& pass, const PassLevel& level) {
+  std::vector<ListedEntry> listed;
+  if (const int error = level.destination.List(listed)) {
+    pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(level.destinationPath),
+                       SystemReason(error));
+    return;
+  }
+  std::vector<Candidate> files;
+  std::vector<Candidate> subdirectories;
+  SortEntries(pass, level, listed, files, subdirectories);
+  std::vector<const Candidate*> stale;
+  int error = 0;
+  if (!FindStale(level, files, stale, error)) {
+    // Nothing here or below is deleted on a guess.
+    pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(level.sourcePath), SystemReason(error));
+    return;
+  }
+  pass.logger.GatherLines();
+  for (const Candidate* file : stale) DeleteOutputFile(pass, level, *file);
+  pass.logger.FlushLines();
+  // The walk took no deeper source directory, and so wrote nothing deeper.
+  if (!pass.run.options.recursive || level.depth >= kMaxDepth) return;
+  for (const Candidate& subdirectory : subdirectories) EnterSubdirectory(pass, level, subdirectory);
+}
+
+}  // namespace
+
+void DeleteStaleOutputs(const RunContext& run, Logger& logger, const wxFileName& source, const wxFileName& destination,
+                        const WalkedSources& sources) {
+  std::string sourceNative;
+  std::string destinationNative;
+  // The walk has reported a name that cannot be represented, and wrote nothing.
+  if (!ToNativePath(source.GetPath(wxPATH_GET_VOLUME), sourceNative) ||
+      !ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), destinationNative))
+    return;
+  PassLevel root;
+  root.sourcePath = PathWithSeparator(source);
+  root.destinationPath = PathWithSeparator(destination);
+  int error = root.destination.Open(destinationNative);
+  // No destination directory (a dry run, or nothing to write yet): nothing in it to delete.
+  if (error == ENOENT || error == ENOTDIR) return;
+  if (error != 0) {
+    logger.Report(Messages::kCannotReadDirectory, destination.GetPath(wxPATH_GET_VOLUME), SystemReason(error));
+    return;
+  }
+  FileStatus self;
+  if (root.destination.LookAtSelf(self) == 0 && Contains(sources.directories, self.identity)) return;
+  if ((error = root.source.Open(sourceNative)) != 0) {
+    logger.Report(Messages::kCannotReadDirectory, source.GetPath(wxPATH_GET_VOLUME), SystemReason(error));
+    return;
+  }
+  Pass pass{run, logger, sources};
+  PassDirectory(pass, root);
+}

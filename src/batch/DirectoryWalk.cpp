@@ -104,6 +104,8 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
       walk.work.Report(Messages::kCannotOpenForReading, entry.path, Messages::kReasonNotRegular);
       continue;
     }
+    if (walk.run.options.deleteStale)
+      walk.sourceFiles.insert({entry.status.identity.device, entry.status.identity.inode});
     if (ChangedAfterStart(walk, entry.status)) {
       walk.work.Report(Messages::kFileChanged, entry.path, Messages::kReasonChangedAfterStart);
       continue;

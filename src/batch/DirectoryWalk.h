@@ -34,6 +34,9 @@ struct Walk {
   // Every directory walked in this run: one reached again through another link is not walked a
   // second time, which would repeat its tree (and, with links to each other, without bound).
   std::set<std::pair<std::uint64_t, std::uint64_t>> walked;
+  // With --delete, every file on a list the walk took as a source. A link in the source tree may
+  // lead into the destination tree: what it leads to there is a source, never a stale output.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> sourceFiles;
 };
 
 // One directory of the walk: the source opened, the destination it mirrors into.

@@ -45,7 +45,7 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs,
                    named && IsInsideDirectory(destinationNative, sourceNative), run.derivation};
   COrderedWork work(logger, WorkerCount(options.workers));
-  Walk walk{local, work, runStart, false, FileIdentity(), {}, {}};
+  Walk walk{local, work, runStart, false, FileIdentity(), {}, {}, {}};
   auto opened = std::make_shared<CDirectory>();
   const int error = named ? opened->Open(sourceNative) : EILSEQ;
   if (error != 0) {
@@ -64,7 +64,7 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   WalkDirectory(walk, root);
   work.Finish();
   // Only after every output is in place: what it deletes has no source, so the run wrote none of it.
-  if (options.deleteStale) DeleteStaleOutputs(local, logger, source, destination);
+  if (options.deleteStale) DeleteStaleOutputs(local, logger, source, destination, {walk.walked, walk.sourceFiles});
 }
 
 // A single file: -U leaves an up-to-date destination alone without a word.

@@ -30,8 +30,9 @@ enum class Removal {
   kReplaced,  // another file took the name while it was being removed; that file keeps it
   kFailed,    // it could not be checked or removed; the error says why
 };
-// Whether a file is an output, from up to the asked number of bytes at its start.
-using OutputCheck = std::function<bool(const std::uint8_t* start, std::size_t size)>;
+// Whether a file is an output, from what was opened and up to the asked number of bytes at its
+// start.
+using OutputCheck = std::function<bool(const FileStatus& file, const std::uint8_t* start, std::size_t size)>;
 
 class CDirectory {
  public:

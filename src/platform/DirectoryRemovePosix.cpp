@@ -126,6 +126,7 @@ Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize
     return error == ENOENT || error == ELOOP || error == ENXIO ? Removal::kLeft : Removal::kFailed;
   }
   struct stat checked;
+  FileStatus status;
   std::vector<std::uint8_t> start(headerSize);
   std::size_t got = 0;
   Removal removal = Removal::kRemoved;
@@ -137,7 +138,7 @@ Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize
     removal = Removal::kLeft;
   } else if ((error = ReadStart(fd, start.data(), headerSize, got)) != 0) {
     removal = Removal::kFailed;
-  } else if (!isOutput(start.data(), got)) {
+  } else if (FillStatus(checked, status), !isOutput(status, start.data(), got)) {
     removal = Removal::kLeft;
   }
   if (removal != Removal::kRemoved || pretend) {

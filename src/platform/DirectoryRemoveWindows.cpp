@@ -92,7 +92,7 @@ Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize
     removal = Removal::kLeft;
   } else if ((error = ReadStart(handle, start.data(), headerSize, got)) != 0) {
     removal = Removal::kFailed;
-  } else if (!isOutput(start.data(), got)) {
+  } else if (!isOutput(status, start.data(), got)) {
     removal = Removal::kLeft;
   } else if (!pretend) {
     FILE_DISPOSITION_INFO disposition{};

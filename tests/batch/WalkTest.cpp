@@ -60,7 +60,7 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
   const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws};
   CCountingLogger counted(logger);
   COrderedWork work(counted, 1);
-  Walk walk{run, work, CurrentFileTime(), false, FileIdentity(), {}, {}};
+  Walk walk{run, work, CurrentFileTime(), false, FileIdentity(), {}, {}, {}};
   WalkLevel level;
   auto source = std::make_shared<CDirectory>();
   ASSERT_EQ(source->Open(dir / "src"), 0);
