@@ -16,7 +16,7 @@ namespace {
 bool IsEarlierOutput(const Destination& destination) {
   std::uint8_t start[FileFormat::kSignatureSize];
   std::size_t got = 0;
-  return destination.directory->ReadEntryStart(destination.name, start, sizeof start, got) == 0 &&
+  return destination.directory->ReadEntryStart(destination.name, start, sizeof start, got, &destination.status) == 0 &&
          FileFormat::StartsWithSignature(start, got);
 }
 
@@ -97,7 +97,8 @@ bool EncryptedStartMatches(const RunContext& run, SourceFile& source, const Dest
   constexpr std::size_t kBlock = 8;
   std::uint8_t output[FileFormat::kBodyOffset + kBlock];
   std::size_t got = 0;
-  if (destination.directory->ReadEntryStart(destination.name, output, sizeof output, got) != 0) return false;
+  if (destination.directory->ReadEntryStart(destination.name, output, sizeof output, got, &destination.status) != 0)
+    return false;
   std::uint8_t input[kBlock];
   errno = 0;
   const std::size_t size = std::fread(input, 1, sizeof input, source.file.get());

@@ -63,11 +63,12 @@ int COutputDirectory::MakeLocked(bool pretend) {
   return 0;
 }
 
-int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got) {
+int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got,
+                                     const FileStatus* looked) {
   got = 0;
   FileStatus opened;
   int error = 0;
-  std::FILE* file = OpenEntryForReading(name, opened, error);
+  std::FILE* file = OpenEntryForReading(name, opened, error, looked);
   if (file == nullptr) return error;
   errno = 0;
   got = std::fread(buffer, 1, size, file);

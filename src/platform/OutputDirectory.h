@@ -43,10 +43,14 @@ class COutputDirectory {
   // Null with `error` set: ENOENT when nothing is there, ELOOP or FileError::kLink for a link,
   // EISDIR for a directory, FileError::kNotRegular for a device, FIFO or socket (looked at, never
   // opened), or the error of the directory or of opening. Close the stream with fclose.
-  std::FILE* OpenEntryForReading(const std::string& name, FileStatus& opened, int& error);
+  // `looked`, the caller's look at the entry a moment ago (LookAtEntry), saves a look where the
+  // system allows; what is opened is checked all the same.
+  std::FILE* OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
+                                 const FileStatus* looked = nullptr);
   // Reads up to `size` bytes from the start of the regular file `name`, opened as above. 0 or
   // the error.
-  int ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got);
+  int ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got,
+                     const FileStatus* looked = nullptr);
 
   // The native path, with a separator at its end.
   const std::string& Path() const { return m_path; }

@@ -74,7 +74,8 @@ int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
   return 0;
 }
 
-std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error) {
+std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
+                                                 const FileStatus* looked) {
   int descriptor = -1;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
@@ -85,5 +86,5 @@ std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileSt
     }
     descriptor = m_descriptor;
   }
-  return OpenSourceFileAt(descriptor, name.c_str(), opened, nullptr, true, error, false);
+  return OpenSourceFileAt(descriptor, name.c_str(), opened, looked, true, error, false);
 }

@@ -61,7 +61,9 @@ int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
   return error;
 }
 
-std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error) {
+// Windows looks again whatever the caller saw: a link is told apart only by that look.
+std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
+                                                 const FileStatus* /*looked*/) {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     if ((error = LookLocked()) != 0) return nullptr;
