@@ -5,10 +5,12 @@
 std::string ConsoleBytes(const wxString& text) {
   const wxScopedCharBuffer bytes = text.utf8_str();
   if (bytes.length() > 0 || text.empty()) return std::string(bytes.data(), bytes.length());
-  // A character UTF-8 cannot hold (a lone surrogate) would lose the whole line; replace it.
+  // A character UTF-8 cannot hold (beyond U+10FFFF) would lose the whole line; replace it.
   std::string out;
   for (wxUniChar c : text) {
-    const wxScopedCharBuffer one = wxString(c).utf8_str();
+    // The buffer may point into the string's own conversion: the string must outlive it.
+    const wxString single(c);
+    const wxScopedCharBuffer one = single.utf8_str();
     out += one.length() > 0 ? std::string(one.data(), one.length()) : std::string("?");
   }
   return out;

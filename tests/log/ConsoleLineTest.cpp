@@ -37,6 +37,8 @@ TEST(ConsoleLine, WritesPrefixTextAndLineEnd) {
       {"", wxString::FromUTF8("c1\xc2\x85\xc2\x9b end"), "c1\\x85\\x9b end\n"},
       {"", wxString::FromUTF8("bidi \xe2\x80\xae" "abc\xe2\x81\xa6\xe2\x81\xa9"), "bidi \\u202eabc\\u2066\\u2069\n"},
       {"", wxString::FromUTF8("\xc2\xa0" "caf\xc3\xa9 \xe2\x80\x8f"), "\xc2\xa0" "caf\xc3\xa9 \xe2\x80\x8f\n"},
+      // What UTF-8 cannot hold (beyond U+10FFFF) costs that character, not the line.
+      {"", wxString(L"big \x110000 end"), "big ? end\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
