@@ -92,7 +92,11 @@ int Run(const std::vector<wxString>& arguments, const wxString& programName) {
     if (!note.empty()) PrintError(note);
     WriteConsoleLine(stdout, "", wxT("Key check value: ") + wxString::FromUTF8(KeyCheckValue(settings).c_str()));
     WipeLoaderSettings(settings);
-    return 0;
+    // A script that reads the value must not take a lost line for an answer.
+    const int outputError = StandardOutputError();
+    if (outputError == 0) return 0;
+    ConsoleLogger().Reason(Messages::kStandardOutputName, SystemReason(outputError));
+    return kExitRunIncomplete;
   }
   const int code = StartRun(options, settings, note);
   WipeLoaderSettings(settings);

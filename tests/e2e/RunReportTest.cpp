@@ -239,6 +239,15 @@ TEST_F(RunReportTest, LostStandardOutputFailsTheRunButAClosedPipeDoesNot) {
       EXPECT_EQ(err.back(), c.lastError);
     }
   }
+  // The key check value is read by scripts as well: a lost line is no answer.
+  const std::string errPath = m_dir / "key-check-err";
+  const pid_t child = StartTool({"--key-check"}, m_dir.Path(), "/dev/full", errPath);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_TRUE(WaitForChild(child, status));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(Lines(ReadFile(errPath)).back(), "lspencrypt: standard output: No space left on device");
 }
 
 }  // namespace
