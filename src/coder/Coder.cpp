@@ -105,10 +105,9 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
   if (!openedOutput) return Fail(output.Error());
   m_cipher = std::make_unique<CEncryptRu>(m_cycle, m_draws);
   m_input = input;
-  m_perFileKeyDerived = m_derivation != nullptr;
   std::uint8_t tag[kHmacSha256Size];
   std::optional<CHmacSha256> again;
-  if (m_perFileKeyDerived) {
+  if (m_derivation != nullptr) {
     if (const int error = TagSource(opened, head, tag)) return Fail(error);
     PerFileKeyFromTag(tag, m_perFileKey.data());
     // The bytes encrypted now are the second reading: they must be the ones the key came from.
@@ -190,7 +189,7 @@ bool CCoder::WriteKeyBlock(CAtomicFile& output, std::uint16_t /*keyBlockType*/, 
 
   std::vector<std::uint8_t> generated(keySize);
   const std::size_t half = keySize / 2;
-  if (m_perFileKeyDerived) {
+  if (m_derivation != nullptr) {
     std::copy(m_perFileKey.begin(), m_perFileKey.end(), generated.begin());
   } else if (!m_cipher->GenerateKey(generated.data())) {
     return false;

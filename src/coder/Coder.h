@@ -82,9 +82,8 @@ class CCoder {
   CDrawSource& m_draws;
   std::shared_ptr<const CGostCycle> m_cycle;
   const DerivationKey* m_derivation = nullptr;
-  // The per-file key bytes of the file being written, when they are not drawn.
+  // The per-file key bytes of the file being written, when they are derived.
   std::array<std::uint8_t, FileFormat::kPerFileKeySize> m_perFileKey{};
-  bool m_perFileKeyDerived = false;
   int m_error = 0;
   bool m_sourceChanged = false;
   FileIdentity m_written;

@@ -2,6 +2,7 @@
 #include "platform/FileStatusPosix.h"
 #include "platform/InterruptPosix.h"
 #include "platform/NativePath.h"
+#include "platform/RenamePosix.h"
 #include "platform/SystemError.h"
 
 #include <algorithm>
@@ -10,26 +11,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
-
 namespace {
-
-
-// Not derived from the destination's name, which may already be as long as a name can be. The
-// leading dot keeps the file out of a directory walk that runs meanwhile. The interruption slot
-// is held by this file alone, so no other file of the process, on any thread, makes the same
-// name at the same time; `attempt` gets past names left by others.
-std::string TemporaryName(int slot, int attempt) {
-  // Asked once: the process id does not change while the tool runs.
-  static const long process = static_cast<long>(::getpid());
-  return ".lspencrypt-" + std::to_string(process) + "-" + std::to_string(slot) + "-" +
-         std::to_string(attempt) + ".tmp";
-}
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -47,18 +31,6 @@ bool DescriptorPathReachable(int fd) {
 // Gives the unnamed file `fd` a name: 0, or the error; EEXIST when the name is taken.
 int LinkUnnamed(int fd, int directory, const char* name) {
   return ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), directory, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-}
-
-int RenameWithoutReplacing(int directory, const char* from, const char* to) {
-#ifdef SYS_renameat2
-  // Called through syscall: older C libraries have no wrapper.
-  if (::syscall(SYS_renameat2, directory, from, directory, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  // A file system (or kernel) without the flag: a hard link never replaces either.
-  if (::linkat(directory, from, directory, to, 0) != 0) return errno;
-  ::unlinkat(directory, from, 0);
-  return 0;
 }
 
 // Neither changes while the process runs; asking once saves a system call per file.

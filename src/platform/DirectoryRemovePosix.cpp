@@ -9,42 +9,16 @@
 
 #include "platform/FileStatusPosix.h"
 #include "platform/InterruptPosix.h"
+#include "platform/RenamePosix.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <vector>
 
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
-
 namespace {
-
-// The interruption slot is held by this removal alone, so no other file of the process makes
-// the same name at the same time; `attempt` gets past names left by others.
-std::string TemporaryName(int slot, int attempt) {
-  static const long process = static_cast<long>(::getpid());
-  return ".lspencrypt-" + std::to_string(process) + "-" + std::to_string(slot) + "-" + std::to_string(attempt) +
-         ".tmp";
-}
-
-// 0, EEXIST when `to` is taken, ENOSYS when the system cannot rename without replacing.
-int RenameNoReplace(int directory, const char* from, const char* to) {
-#ifdef SYS_renameat2
-  // Called through syscall: older C libraries have no wrapper.
-  if (::syscall(SYS_renameat2, directory, from, directory, to, RENAME_NOREPLACE) == 0) return 0;
-  return errno == EINVAL ? ENOSYS : errno;
-#else
-  (void)directory;
-  (void)from;
-  (void)to;
-  return ENOSYS;
-#endif
-}
 
 // Moves the checked name aside. Without RENAME_NOREPLACE a hard link cannot stand in: removing
 // the old name afterwards could remove a file swapped in between. A plain rename onto a
@@ -56,16 +30,6 @@ int MoveAside(int directory, const char* name, const char* temporary) {
   struct stat info;
   if (::fstatat(directory, temporary, &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
   return ::renameat(directory, name, directory, temporary) == 0 ? 0 : errno;
-}
-
-// Gives a file that was swapped in its name back, unless the name has been taken again.
-int MoveBack(int directory, const char* temporary, const char* name) {
-  const int error = RenameNoReplace(directory, temporary, name);
-  if (error != ENOSYS) return error;
-  // The temporary name is this process's own: removing it after the link can take nothing else.
-  if (::linkat(directory, temporary, directory, name, 0) != 0) return errno;
-  ::unlinkat(directory, temporary, 0);
-  return 0;
 }
 
 // Up to `size` bytes from the start of the open file.
@@ -92,12 +56,12 @@ Removal RemoveChecked(int directory, const char* name, const char* temporary, co
       moved.st_ino == checked.st_ino) {
     if (::unlinkat(directory, temporary, 0) == 0) return Removal::kRemoved;
     error = errno;
-    MoveBack(directory, temporary, name);
+    RenameWithoutReplacing(directory, temporary, name);
     return Removal::kFailed;
   }
   // Whatever it is, it is not the file that was checked; if its name was taken again meanwhile
   // it stays under the temporary one rather than replace anything.
-  MoveBack(directory, temporary, name);
+  RenameWithoutReplacing(directory, temporary, name);
   error = 0;
   return Removal::kReplaced;
 }

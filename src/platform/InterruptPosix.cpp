@@ -103,6 +103,13 @@ void RemoveTemporaryNames(int signal) {
 
 }  // namespace
 
+std::string TemporaryName(int slot, int attempt) {
+  // Asked once: the process id does not change while the tool runs.
+  static const long process = static_cast<long>(::getpid());
+  return ".lspencrypt-" + std::to_string(process) + "-" + std::to_string(slot) + "-" + std::to_string(attempt) +
+         ".tmp";
+}
+
 int ClaimTemporarySlot(int& slot) {
   for (int i = 0; i < kSlotCount; ++i) {
     int expected = kFree;

@@ -4,6 +4,14 @@
 // stops every thread from making new names, then removes the names of armed slots. Used only
 // inside the POSIX platform code.
 
+#include <string>
+
+// The temporary name for a slot. Not derived from a destination's name, which may already be as
+// long as a name can be; the leading dot keeps it out of a directory walk that runs meanwhile.
+// A slot is held by one file alone, so no other file of the process, on any thread, makes the
+// same name at the same time; `attempt` gets past names left by others.
+std::string TemporaryName(int slot, int attempt);
+
 // Takes a free slot into `slot`: 0, or EMFILE when all are taken.
 int ClaimTemporarySlot(int& slot);
 // Brackets the one system call that makes the name `name` in the directory opened as
