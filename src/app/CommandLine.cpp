@@ -231,7 +231,11 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
                              const wxString& programName) {
   int plainArguments = 0;
   bool optionsEnded = false;
+  const wxString* otherThanKeyCheck = nullptr;
   for (const wxString& argument : arguments) {
+    // Taken any further, such an argument would name a file under another name.
+    wxString shown;
+    if (IsUnconvertedArgument(argument, shown)) return Fail(ArgumentMessages::kArgumentNotUtf8 + shown, nullptr);
     if (!optionsEnded && argument == wxT("--")) {
       optionsEnded = true;
       continue;
@@ -239,6 +243,7 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
     if (!optionsEnded && !argument.empty() && IsOptionPrefix(argument[0])) {
       const ParseResult result = ApplyOption(argument, options, programName);
       if (!result.startRun) return result;
+      if (otherThanKeyCheck == nullptr && argument != wxT("--key-check")) otherThanKeyCheck = &argument;
       continue;
     }
     // A third path is a mistake, usually a shell pattern that matched more than one file: taking
@@ -256,6 +261,8 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
   // The key check reads the settings alone: a path would suggest it looks at files.
   if (options.keyCheck) {
     if (plainArguments > 0) return Fail(ArgumentMessages::kKeyCheckTakesNoPath, nullptr);
+    // An option that asks for something else would be quietly left undone.
+    if (otherThanKeyCheck != nullptr) return Fail(ArgumentMessages::kKeyCheckTakesNoOption + *otherThanKeyCheck, nullptr);
     return Continue();
   }
   if (!options.source.IsOk()) return Fail(ArgumentMessages::kNoSource, &programName);

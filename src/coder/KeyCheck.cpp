@@ -50,15 +50,22 @@ std::string KeyCheckValue(const LoaderSettings& settings) {
   return value;
 }
 
-bool ParseKeyCheck(const char* text, std::string& value) {
+bool ParseKeyCheck(const char* text, std::string& value, std::string& error) {
   std::size_t begin = 0;
   std::size_t end = std::strlen(text);
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && IsBlank(text[end - 1])) --end;
-  if (end - begin != kCheckDigits) return false;
+  const std::string name = kKeyCheckSetting;
+  if (end - begin != kCheckDigits) {
+    error = name + " must be 6 hexadecimal digits, but it has " + std::to_string(end - begin) + " characters.";
+    return false;
+  }
   std::string digits;
   for (std::size_t i = begin; i < end; ++i) {
-    if (!IsHexDigit(text[i])) return false;
+    if (!IsHexDigit(text[i])) {
+      error = name + " must hold hexadecimal digits only, but some of its 6 characters are not.";
+      return false;
+    }
     digits += Upper(text[i]);
   }
   value = digits;
@@ -68,10 +75,7 @@ bool ParseKeyCheck(const char* text, std::string& value) {
 bool CheckKeyAgainst(const char* expected, const LoaderSettings& settings, std::string& error) {
   if (expected == nullptr) return true;
   std::string wanted;
-  if (!ParseKeyCheck(expected, wanted)) {
-    error = std::string(kKeyCheckSetting) + " must be 6 hexadecimal digits";
-    return false;
-  }
+  if (!ParseKeyCheck(expected, wanted, error)) return false;
   const std::string actual = KeyCheckValue(settings);
   if (actual == wanted) return true;
   error = "Key check value does not match: the settings give " + actual + ", " + kKeyCheckSetting + " expects " +

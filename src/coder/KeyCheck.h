@@ -14,8 +14,10 @@ constexpr char kKeyCheckSetting[] = "LSPENCRYPT_KEY_CHECK";
 std::string KeyCheckValue(const LoaderSettings& settings);
 
 // Reads a value of LSPENCRYPT_KEY_CHECK: 6 hexadecimal digits, either case, blanks around them
-// ignored. False when it is anything else; otherwise `value` holds the digits in upper case.
-bool ParseKeyCheck(const char* text, std::string& value);
+// ignored. False when it is anything else, with `error` set to a line that names the setting and
+// the fault (and the length) without showing the value; otherwise `value` holds the digits in
+// upper case.
+bool ParseKeyCheck(const char* text, std::string& value, std::string& error);
 
 // With LSPENCRYPT_KEY_CHECK set (`expected`, not null), true only when the settings give that
 // value; otherwise false with `error` set to one line for standard error.

@@ -77,6 +77,12 @@ std::string Lowered(const std::string& text) {
 
 bool ParseTables(const std::string& text, LoaderSettings& settings, std::string& error) {
   const std::string name = kTablesSetting;
+  // Like an empty key: a value that was never filled in must not quietly mean the default tables.
+  if (text.empty()) {
+    error = name + " is set but empty; set it to a table set name (test, cryptopro-a, z) or 128 hexadecimal digits, "
+                   "or unset it.";
+    return false;
+  }
   if (FindNamedTables(Lowered(text), settings.tables)) return true;
   if (text.size() != kTableDigits) {
     error = name + " must be a table set name (test, cryptopro-a, z) or 128 hexadecimal digits, but it has " +
@@ -97,8 +103,7 @@ bool ParseTables(const std::string& text, LoaderSettings& settings, std::string&
   return true;
 }
 
-// A key pasted where its file's path belongs would otherwise be shown in the message that the
-// file cannot be read.
+// A key pasted where its file's path belongs: say so, rather than that no such file exists.
 bool LooksLikeKey(const char* value) {
   std::string text = Trimmed(value);
   const bool key = text.size() >= 64 && AllHex(text);
@@ -122,7 +127,9 @@ bool ReadKeyFile(const char* path, LoaderSettings& settings, std::string& error,
   std::string content;
   bool othersMayRead = false;
   if (const int readError = LoadSmallFile(path, kKeyFileLimit, content, othersMayRead)) {
-    error = name + ": cannot read " + path + ": " + SystemErrorText(readError) + ".";
+    // The path is not shown: a value that is no path may be the key itself in some other form
+    // ("0x...", quoted, with blanks), which no test on its shape can tell for sure.
+    error = name + ": the file it names cannot be read: " + SystemErrorText(readError) + ".";
     return false;
   }
   if (content.size() > kKeyFileLimit) {
@@ -167,7 +174,7 @@ bool ReadLoaderSettings(const char* key, const char* tables, LoaderSettings& set
   }
   if (tables != nullptr) {
     const std::string text = Trimmed(tables);
-    if (!text.empty() && !ParseTables(text, result, error)) return false;
+    if (!ParseTables(text, result, error)) return false;
   }
   settings = result;
   WipeLoaderSettings(result);

@@ -128,6 +128,9 @@ constexpr wxChar kCannotMakeDirectory[] = wxT("Cannot make directory: ");
 constexpr wxChar kInvalidWorkers[] = wxT("Invalid number of workers: ");
 constexpr wxChar kInvalidPath[] = wxT("Invalid path: ");
 constexpr wxChar kKeyCheckTakesNoPath[] = wxT("--key-check reads the settings only and takes no path.");
+constexpr wxChar kKeyCheckTakesNoOption[] = wxT("--key-check reads the settings only and takes no other option: ");
+// Followed by the argument, each byte that does not decode shown as \xhh.
+constexpr wxChar kArgumentNotUtf8[] = wxT("Argument is not valid UTF-8: ");
 constexpr wxChar kVerifyWithDelete[] = wxT("--verify changes nothing and cannot be used with --delete.");
 constexpr wxChar kDeleteNeedsDirectory[] = wxT("--delete needs a source directory.");
 

@@ -24,12 +24,17 @@ wxString ProgramBaseName(const wxString& programPath);
 bool IsValidPathArgument(const wxString& argument);
 
 // The process's arguments, the program name first, converted like file names. On POSIX from
-// `argv` (see ConvertArgument; an argument that does not convert keeps its lossy form, which
-// names no existing file); on Windows from the wide command line, so that every character
+// `argv` (see ConvertArgument); on Windows from the wide command line, so that every character
 // arrives whatever the ANSI code page.
 std::vector<wxString> ProcessArguments(int argc, char** argv);
 
 // Converts a process argument the way file names are converted. Returns false when the bytes do
-// not convert faithfully (not UTF-8 on POSIX); `out` then holds a lossy form, each byte read as
-// one character, which does not name the file the bytes named.
+// not convert faithfully (not UTF-8 on POSIX). `out` then holds a form that IsUnconvertedArgument
+// recognises (on POSIX) or a lossy one, each byte read as one character (on Windows, where only
+// tests convert narrow arguments): never one that names a file the bytes did not name.
 bool ConvertArgument(const char* argument, wxString& out);
+
+// True for an argument that ConvertArgument could not convert: it must not be used, since it
+// names no file the tool can read or write under that name. `shown` is then the argument as a
+// line shows it, each byte that does not decode as \xhh, as names inside trees are shown.
+bool IsUnconvertedArgument(const wxString& argument, wxString& shown);

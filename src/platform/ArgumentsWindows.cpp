@@ -53,3 +53,9 @@ bool ConvertArgument(const char* argument, wxString& out) {
   for (unsigned char c : bytes) out += static_cast<wxChar>(c);
   return false;
 }
+
+// The wide command line holds every character as typed.
+bool IsUnconvertedArgument(const wxString& /*argument*/, wxString& shown) {
+  shown.clear();
+  return false;
+}

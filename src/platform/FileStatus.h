@@ -34,6 +34,10 @@ struct FileStatus {
   std::uint32_t group = 0;
   std::int64_t size = 0;
   FileTime modified;
+  // When the file's content or status last changed (st_ctime). Unlike the modification time no
+  // one can set it back, so it tells a file changed in place with its time restored. Zero where
+  // the look cannot tell (on Windows).
+  FileTime changed;
 };
 
 // Looks at the native `path`, links followed. 0, or the error (an errno value).

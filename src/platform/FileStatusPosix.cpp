@@ -17,6 +17,8 @@ void FillStatus(const struct stat& info, FileStatus& status) {
   status.size = static_cast<std::int64_t>(info.st_size);
   status.modified.seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
   status.modified.nanoseconds = static_cast<std::int32_t>(info.st_mtim.tv_nsec);
+  status.changed.seconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+  status.changed.nanoseconds = static_cast<std::int32_t>(info.st_ctim.tv_nsec);
 }
 
 int LookAtPath(const char* path, FileStatus& status) {

@@ -19,7 +19,8 @@ std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus
 // position where it was. False on a read error; `got` tells how many bytes there were.
 bool ReadFileStart(std::FILE* file, void* buffer, std::size_t size, std::size_t& got);
 
-// True when the open file still has the size and modification time it had when it was opened;
+// True when the open file still has the size, modification time and status change time it had
+// when it was opened (on Windows size and modification time);
 // false when it changed meanwhile (or cannot be looked at), and what was read from it is not one
 // version of the file.
 bool IsUnchanged(std::FILE* file, const FileStatus& opened);

@@ -86,5 +86,7 @@ bool IsUnchanged(std::FILE* file, const FileStatus& opened) {
   if (file == nullptr || ::fstat(::fileno(file), &info) != 0) return false;
   FileStatus now;
   FillStatus(info, now);
-  return now.size == opened.size && now.modified == opened.modified;
+  // As tar tells "file changed as we read it": the status change time catches a change whose
+  // writer put the modification time back.
+  return now.size == opened.size && now.modified == opened.modified && now.changed == opened.changed;
 }

@@ -6,19 +6,30 @@
 namespace {
 
 TEST(KeyCheck, ValuesAreSixHexDigitsOfEitherCase) {
+  const std::string length = "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits, but it has ";
+  const std::string hexOnly = "LSPENCRYPT_KEY_CHECK must hold hexadecimal digits only, but some of its 6 characters are not.";
   struct Case {
     const char* text;
-    const char* value;  // null: refused
+    const char* value;  // null: refused with `error`
+    std::string error;
   } const cases[] = {
-      {"41A742", "41A742"}, {"41a742", "41A742"}, {" \t41a742\r\n", "41A742"}, {"", nullptr},
-      {"41A74", nullptr},   {"41A7420", nullptr}, {"41A74G", nullptr},         {"41 A742", nullptr},
-      {"0x41A7", nullptr},
+      {"41A742", "41A742", ""},
+      {"41a742", "41A742", ""},
+      {" \t41a742\r\n", "41A742", ""},
+      {"", nullptr, length + "0 characters."},
+      {"41A74", nullptr, length + "5 characters."},
+      {"41A7420", nullptr, length + "7 characters."},
+      {"41A74G", nullptr, hexOnly},
+      {"41 A742", nullptr, length + "7 characters."},
+      {"0x41A7", nullptr, hexOnly},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string value = "unchanged";
-    EXPECT_EQ(ParseKeyCheck(c.text, value), c.value != nullptr);
+    std::string error;
+    EXPECT_EQ(ParseKeyCheck(c.text, value, error), c.value != nullptr);
     EXPECT_EQ(value, c.value != nullptr ? c.value : "unchanged");
+    EXPECT_EQ(error, c.error);
   }
 }
 
@@ -30,7 +41,7 @@ TEST(KeyCheck, TheSettingMustGiveTheExpectedValue) {
   EXPECT_FALSE(CheckKeyAgainst("2965cd", development, error));
   EXPECT_EQ(error, "Key check value does not match: the settings give 41A742, LSPENCRYPT_KEY_CHECK expects 2965CD");
   EXPECT_FALSE(CheckKeyAgainst("41A7", development, error));
-  EXPECT_EQ(error, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits");
+  EXPECT_EQ(error, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits, but it has 4 characters.");
 }
 
 }  // namespace

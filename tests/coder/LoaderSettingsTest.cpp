@@ -7,16 +7,14 @@ namespace {
 const std::string kKey = "00112233445566778899aabbccddeeff0123456789abcdef0011223344556677deadbeefcafef00d";
 
 TEST(LoaderSettings, DefaultsAreTheDevelopmentKeyAndTheTestTables) {
-  for (const char* tables : {static_cast<const char*>(nullptr), "", " \r\n"}) {
-    LoaderSettings settings;
-    std::string error;
-    ASSERT_TRUE(ReadLoaderSettings(nullptr, tables, settings, error)) << error;
-    EXPECT_TRUE(settings.developmentKey);
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(settings.builtinKey[i], i);
-    SubstitutionTables test;
-    ASSERT_TRUE(FindNamedTables("test", test));
-    EXPECT_EQ(settings.tables, test);
-  }
+  LoaderSettings settings;
+  std::string error;
+  ASSERT_TRUE(ReadLoaderSettings(nullptr, nullptr, settings, error)) << error;
+  EXPECT_TRUE(settings.developmentKey);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(settings.builtinKey[i], i);
+  SubstitutionTables test;
+  ASSERT_TRUE(FindNamedTables("test", test));
+  EXPECT_EQ(settings.tables, test);
 }
 
 // A value saved by a Windows editor or pasted with blanks is read as the value itself.
@@ -108,6 +106,11 @@ TEST(LoaderSettings, MalformedValuesNameTheSettingAndShowNothingOfTheValue) {
       {nullptr, std::string(127, '0') + "x",
        "LSPENCRYPT_SBOX must hold hexadecimal digits only, but some of its 128 characters are not."},
       {nullptr, notPermutation, "LSPENCRYPT_SBOX: table 3 is not a permutation of 0..15."},
+      // Set but never filled in: not the default tables.
+      {nullptr, "", "LSPENCRYPT_SBOX is set but empty; set it to a table set name (test, cryptopro-a, z) or 128 "
+                    "hexadecimal digits, or unset it."},
+      {nullptr, " \r\n", "LSPENCRYPT_SBOX is set but empty; set it to a table set name (test, cryptopro-a, z) or 128 "
+                         "hexadecimal digits, or unset it."},
   };
   for (const Case& c : cases) {
     const std::string key = c.key != nullptr ? c.key : "";

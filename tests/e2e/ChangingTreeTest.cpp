@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,23 +21,43 @@
 
 namespace {
 
-// A file cut short while it is read must never be reported as written, and an existing
-// destination stays as it was.
-TEST(ChangingTree, ASourceCutShortWhileReadIsNotWritten) {
+// Writes 8 bytes at 1 MiB into the file and puts its modification time back, as a tool that
+// patches files in place and keeps their times may: size and time then tell nothing.
+void ChangeInPlaceKeepingTheTime(const std::string& path) {
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fseek(file, 1024 * 1024, SEEK_SET), 0);
+  ASSERT_EQ(std::fwrite("CHANGED!", 1, 8, file), 8u);
+  ASSERT_EQ(std::fclose(file), 0);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A file cut short, or changed in place with its time put back, while it is read must never be
+// reported as written, and an existing destination stays as it was.
+TEST(ChangingTree, ASourceChangedWhileReadIsNotWritten) {
   ScopedTempDir dir;
   struct Case {
     std::vector<std::string> arguments;
     std::string source;
     std::string destination;
     std::string line;
+    bool inPlace;  // false: cut short
   } const cases[] = {
-      {{"-O", "big.lsp", "out/big.des"}, "big.lsp", "out/big.des", "[!] Could not encrypt file: big.lsp"},
-      {{"-O", "-Cdat", "src", "out"}, "src/big.dat", "out/big.dat", "[!] Cannot copy file: " + (dir / "src/big.dat")},
+      {{"-O", "big.lsp", "out/big.des"}, "big.lsp", "out/big.des", "[!] Could not encrypt file: big.lsp", false},
+      {{"-O", "-Cdat", "src", "out"}, "src/big.dat", "out/big.dat", "[!] Cannot copy file: " + (dir / "src/big.dat"),
+       false},
+      {{"-O", "big.lsp", "out/big.des"}, "big.lsp", "out/big.des", "[!] Could not encrypt file: big.lsp", true},
+      {{"-O", "-Cdat", "src", "out"}, "src/big.dat", "out/big.dat", "[!] Cannot copy file: " + (dir / "src/big.dat"),
+       true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.line + (c.inPlace ? " (in place)" : " (cut short)"));
     std::filesystem::remove_all(dir / "src");
     std::filesystem::remove_all(dir / "out");
+    std::filesystem::remove(dir / "big.lsp");
     std::filesystem::create_directories(dir / "src");
     std::filesystem::create_directories(dir / "out");
     WriteFile(dir / c.destination, "old destination");
@@ -48,7 +69,11 @@ TEST(ChangingTree, ASourceCutShortWhileReadIsNotWritten) {
     const pid_t child = StartTool(c.arguments, dir.Path(), dir / "stdout", dir / "stderr");
     int status = 0;
     ASSERT_TRUE(WaitUntilWritingInto(child, dir / "out", status)) << "the run ended first";
-    std::filesystem::resize_file(dir / c.source, 50LL * 1024 * 1024);
+    if (c.inPlace) {
+      ChangeInPlaceKeepingTheTime(dir / c.source);
+    } else {
+      std::filesystem::resize_file(dir / c.source, 50LL * 1024 * 1024);
+    }
     ASSERT_TRUE(WaitForChild(child, status));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);

@@ -38,8 +38,8 @@ TEST_F(RobustnessTest, BadArgumentsEndWithOneLine) {
       {{longName + ".lsp"}, "Cannot find file: " + longName + ".lsp\n"},
       {{"-X" + longName, longName}, "Cannot find file: " + longName + "\n"},
       {{"-A" + longName}, "Unknown algorithm: " + longName + "\n"},
-      // Not UTF-8: shown as its bytes read one per character, and not found.
-      {{"bad\xff\xfe.lsp"}, "Cannot find file: bad\xc3\xbf\xc3\xbe.lsp\n"},
+      // Not UTF-8: refused, each byte that does not decode shown as \xhh.
+      {{"bad\xff\xfe.lsp"}, "Argument is not valid UTF-8: bad\\xff\\xfe.lsp\n"},
       {{"dangling.lsp"}, "Cannot find file: dangling.lsp\n"},
   };
   for (const char* locale : {"C", "C.UTF-8"}) {
@@ -52,6 +52,35 @@ TEST_F(RobustnessTest, BadArgumentsEndWithOneLine) {
     }
   }
   EXPECT_EQ(FilesBelow(m_dir.Path()), std::vector<std::string>{});
+}
+
+// Taken as it converts, such an argument would read or write a file under another name (the
+// byte 0xFE as the character \u00fe, say).
+TEST_F(RobustnessTest, AnArgumentThatIsNotUtf8IsRefusedBeforeAnythingIsCreated) {
+  std::filesystem::create_directory(m_dir / "src");
+  WriteFile(m_dir / "src/a.lsp", "(princ)");
+  WriteFile(m_dir / "src/b\xc3\xbe.lsp", "(princ)");
+  AgeTree(m_dir / "src");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  } const cases[] = {
+      {{"-R", "src", "out\xfe"}, "Argument is not valid UTF-8: out\\xfe\n"},
+      {{"src/a.lsp", "x\xfe.des"}, "Argument is not valid UTF-8: x\\xfe.des\n"},
+      {{"-N", "src/b\xfe.lsp"}, "Argument is not valid UTF-8: src/b\\xfe.lsp\n"},
+      {{"--", "src/a.lsp", "caf\xc3\xa9\xe9.des"}, "Argument is not valid UTF-8: caf\xc3\xa9\\xe9.des\n"},
+      {{"-X\xfe", "src"}, "Argument is not valid UTF-8: -X\\xfe\n"},
+  };
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale) + " " + c.err);
+      const ToolResult result = RunIn(c.arguments, locale);
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, c.err);
+      EXPECT_EQ(FilesBelow(m_dir.Path()), (std::vector<std::string>{"src/a.lsp", "src/b\xc3\xbe.lsp"}));
+    }
+  }
 }
 
 TEST_F(RobustnessTest, OverlongDirectoryDestinationIsReported) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <vector>
 #include <sys/stat.h>
@@ -122,16 +123,16 @@ TEST_F(Settings, AMalformedSettingStopsTheRunBeforeAnythingIsCreated) {
       {{{"LSPENCRYPT_KEY_FILE", ""}},
        "LSPENCRYPT_KEY_FILE is set but empty; set it to the path of the key file or unset it.\n"},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "no-key.txt"}},
-       "LSPENCRYPT_KEY_FILE: cannot read " + (m_dir / "no-key.txt") + ": No such file or directory.\n"},
+       "LSPENCRYPT_KEY_FILE: the file it names cannot be read: No such file or directory.\n"},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "key-dir"}},
-       "LSPENCRYPT_KEY_FILE: cannot read " + (m_dir / "key-dir") + ": Is a directory.\n"},
+       "LSPENCRYPT_KEY_FILE: the file it names cannot be read: Is a directory.\n"},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "short-key.txt"}},
        "LSPENCRYPT_KEY_FILE (the file's content) must be 80 hexadecimal digits (40 bytes), but it has 79 "
        "characters.\n"},
       // A FIFO would block the run; a key in place of the path is never shown.
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "key-fifo"}},
-       "LSPENCRYPT_KEY_FILE: cannot read " + (m_dir / "key-fifo") + ": not a regular file.\n"},
-      {{{"LSPENCRYPT_KEY_FILE", "/dev/zero"}}, "LSPENCRYPT_KEY_FILE: cannot read /dev/zero: not a regular file.\n"},
+       "LSPENCRYPT_KEY_FILE: the file it names cannot be read: not a regular file.\n"},
+      {{{"LSPENCRYPT_KEY_FILE", "/dev/zero"}}, "LSPENCRYPT_KEY_FILE: the file it names cannot be read: not a regular file.\n"},
       {{{"LSPENCRYPT_KEY_FILE", " " + kKey + "\n"}},
        "LSPENCRYPT_KEY_FILE holds what looks like a key, not a file path\n"},
       {{{"LSPENCRYPT_KEY_FILE", kKey.substr(0, 64)}},
@@ -140,8 +141,12 @@ TEST_F(Settings, AMalformedSettingStopsTheRunBeforeAnythingIsCreated) {
       {{{"LSPENCRYPT_KEY_CHECK", "2965CD"}}, noMatch + "41A742, LSPENCRYPT_KEY_CHECK expects 2965CD\n"},
       {{{"LSPENCRYPT_KEY", kVectorKey}, {"LSPENCRYPT_SBOX", "z"}, {"LSPENCRYPT_KEY_CHECK", " 2965cd "}},
        noMatch + "368474, LSPENCRYPT_KEY_CHECK expects 2965CD\n"},
-      {{{"LSPENCRYPT_KEY_CHECK", "41A74"}}, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits\n"},
-      {{{"LSPENCRYPT_KEY_CHECK", ""}}, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits\n"},
+      {{{"LSPENCRYPT_KEY_CHECK", "41A74"}}, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits, but it has 5 characters.\n"},
+      {{{"LSPENCRYPT_KEY_CHECK", ""}}, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits, but it has 0 characters.\n"},
+      {{{"LSPENCRYPT_KEY_CHECK", "41A7-2"}},
+       "LSPENCRYPT_KEY_CHECK must hold hexadecimal digits only, but some of its 6 characters are not.\n"},
+      {{{"LSPENCRYPT_SBOX", ""}}, "LSPENCRYPT_SBOX is set but empty; set it to a table set name (test, cryptopro-a, z) "
+                                  "or 128 hexadecimal digits, or unset it.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -155,6 +160,43 @@ TEST_F(Settings, AMalformedSettingStopsTheRunBeforeAnythingIsCreated) {
       EXPECT_FALSE(Exists(m_dir / "src_encrypted"));
     }
   }
+}
+
+// A key pasted where the key file's path belongs, in whatever form, never reaches the console:
+// not in a run, not in a dry run, not with --key-check.
+TEST_F(Settings, AKeyFileValueThatIsNoFileIsNeverShown) {
+  std::string spaced;
+  for (std::size_t i = 0; i < kKey.size(); i += 2) spaced += kKey.substr(i, 2) + " ";
+  const std::string unreadable = "LSPENCRYPT_KEY_FILE: the file it names cannot be read: No such file or directory.\n";
+  const std::string looksLikeKey = "LSPENCRYPT_KEY_FILE holds what looks like a key, not a file path\n";
+  struct Case {
+    std::string value;
+    std::string err;
+  } const cases[] = {
+      {"0x" + kKey, unreadable},         {"\"" + kKey + "\"", unreadable}, {"key=" + kKey, unreadable},
+      {spaced, unreadable},              {kKey.substr(0, 63), unreadable},  {"'" + kKey.substr(0, 40) + "'", unreadable},
+      {kKey.substr(0, 64), looksLikeKey}, {kKey, looksLikeKey},
+  };
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"-O", "a.lsp"}, {"-RN", "src"}, {"--key-check"}}) {
+      SCOPED_TRACE(c.value + " / " + arguments.front());
+      RunSetup setup;
+      setup.environment = {{"LSPENCRYPT_KEY_FILE", c.value}};
+      const ToolResult result = RunInDirectory(m_dir.Path(), arguments, setup);
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, c.err);
+      // No run of 8 digits of the key, in either case.
+      for (std::size_t i = 0; i + 8 <= kKey.size(); ++i) {
+        std::string window = kKey.substr(i, 8);
+        EXPECT_EQ(result.err.find(window), std::string::npos);
+        for (char& digit : window) digit = static_cast<char>(std::tolower(static_cast<unsigned char>(digit)));
+        EXPECT_EQ(result.err.find(window), std::string::npos);
+      }
+    }
+  }
+  EXPECT_FALSE(Exists(m_dir / "a.des"));
 }
 
 TEST_F(Settings, AMatchingKeyCheckValueLetsTheRunGoOn) {
@@ -195,6 +237,16 @@ TEST_F(Settings, KeyCheckPrintsTheSettingsValueAndNothingElse) {
   const ToolResult withPath = RunInDirectory(m_dir.Path(), {"--key-check", "src"}, RunSetup());
   EXPECT_EQ(withPath.exitCode, 1);
   EXPECT_EQ(withPath.err, "--key-check reads the settings only and takes no path.\n");
+  // An option that would do something else is not quietly left undone.
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"--key-check", "--verify"}, {"-R", "--key-check"}, {"--key-check", "-DJ2"}}) {
+    SCOPED_TRACE(arguments.front() + " " + arguments.back());
+    const ToolResult withOption = RunInDirectory(m_dir.Path(), arguments, RunSetup());
+    EXPECT_EQ(withOption.exitCode, 1);
+    EXPECT_EQ(withOption.out, "");
+    const std::string other = arguments.front() == "--key-check" ? arguments.back() : arguments.front();
+    EXPECT_EQ(withOption.err, "--key-check reads the settings only and takes no other option: " + other + "\n");
+  }
   EXPECT_EQ(FilesBelow(m_dir.Path()), before);
 }
 
