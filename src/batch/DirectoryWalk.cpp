@@ -58,6 +58,18 @@ void TakeSubdirectory(Walk& walk, Entry& entry, std::vector<Entry*>& subdirector
   }
 }
 
+// Before the first output goes into a destination directory: what killed runs left there.
+void RemoveLeftovers(Walk& walk, const WalkLevel& level) {
+  const BatchOptions& options = walk.run.options;
+  if (options.verify) return;
+  for (const std::string& name : level.destination->RemoveLeftovers(options.dryRun, walk.runStart)) {
+    wxString shown;
+    NameFromNative(name, shown);
+    walk.work.Report(options.dryRun ? Messages::kWouldRemoveLeftover : Messages::kRemovedLeftover,
+                     level.destinationPath + shown);
+  }
+}
+
 // The files of the directory; the entries that may be subdirectories are kept for later.
 void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, std::vector<Entry*>& subdirectories) {
   const bool recursive = walk.run.options.recursive;
@@ -111,6 +123,7 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
       continue;
     }
     if (!directories) {
+      RemoveLeftovers(walk, level);
       directories = std::make_shared<DirectoryPair>(
           DirectoryPair{level.source, level.destination, level.sourcePath, level.destinationPath});
     }

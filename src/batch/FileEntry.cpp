@@ -4,6 +4,8 @@
 #include "batch/WriteOutput.h"
 #include "coder/EncryptedBody.h"
 #include "coder/FileFormat.h"
+#include "coder/ReproducibleKey.h"
+#include "platform/Secrets.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -86,7 +88,7 @@ bool IsUpToDate(const FileStatus& source, const FileStatus& destination, bool en
   if (!destination.isRegular) return false;
   if (!(destination.modified == source.modified)) return false;
   if (encrypt && destination.size == source.size + static_cast<std::int64_t>(FileFormat::kBodyOffset))
-    return source.size == 0 || startMatches();
+    return startMatches();
   if (destination.size != source.size) return false;
   // The same size: a copy, or an encryption of a source that is itself encrypted and so was
   // copied. Only the source can tell which.
@@ -102,10 +104,18 @@ bool EncryptedStartMatches(const RunContext& run, SourceFile& source, const Dest
   std::uint8_t input[kBlock];
   errno = 0;
   const std::size_t size = std::fread(input, 1, sizeof input, source.file.get());
-  if (std::ferror(source.file.get()) || size == 0 || got != FileFormat::kBodyOffset + size) return false;
+  if (std::ferror(source.file.get()) || got != FileFormat::kBodyOffset + size) return false;
   CEncryptedBody body(run.settings, run.cycle);
   if (!body.Start(output, got)) return false;
   std::uint8_t* block = output + FileFormat::kBodyOffset;
   body.Apply(block, size);
-  return std::memcmp(block, input, size) == 0;
+  if (std::memcmp(block, input, size) != 0) return false;
+  // -D: an output made with a drawn key (or from other bytes) is not the reproducible one, even
+  // when it decrypts right. Only the whole source tells which key it gives.
+  if (run.derivation == nullptr) return true;
+  std::uint8_t derived[FileFormat::kPerFileKeySize];
+  if (PerFileKeyOfSource(*run.derivation, source.file.get(), derived) != 0) return false;
+  const bool same = std::memcmp(derived, output + FileFormat::kHeaderSize + 2, sizeof derived) == 0;
+  WipeMemory(derived, sizeof derived);
+  return same;
 }

@@ -67,8 +67,23 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   if (options.deleteStale) DeleteStaleOutputs(local, logger, source, destination, {walk.walked, walk.sourceFiles});
 }
 
+// What killed runs left beside the one destination file.
+void RemoveLeftoversBeside(const RunContext& run, Logger& logger, const Destination& destination,
+                           const FileTime& runStart) {
+  if (destination.directory == nullptr) return;
+  const bool dryRun = run.options.dryRun;
+  // Shown beside the destination as the user named it: "a.des" has no directory to show.
+  const wxFileName file(destination.path);
+  const wxString directory = file.GetPath(wxPATH_GET_VOLUME).empty() ? wxString() : PathWithSeparator(file);
+  for (const std::string& name : destination.directory->RemoveLeftovers(dryRun, runStart)) {
+    wxString shown;
+    NameFromNative(name, shown);
+    logger.Report(dryRun ? Messages::kWouldRemoveLeftover : Messages::kRemovedLeftover, directory + shown);
+  }
+}
+
 // A single file: -U leaves an up-to-date destination alone without a word.
-void ProcessSingleFile(const RunContext& run, Logger& logger) {
+void ProcessSingleFile(const RunContext& run, Logger& logger, const FileTime& runStart) {
   const BatchOptions& options = run.options;
   CRunOutputs outputs;
   RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs, false, run.derivation};
@@ -93,6 +108,7 @@ void ProcessSingleFile(const RunContext& run, Logger& logger) {
     logger.Report(Messages::kCannotOpenForReading, input.path, SystemReason(error));
     return;
   }
+  RemoveLeftoversBeside(local, logger, destination, runStart);
   WriteOutput(local, logger, input, destination, true);
 }
 
@@ -114,7 +130,7 @@ Tally RunBatch(const RunContext& run, Logger& output) {
   const FileTime runStart = CurrentFileTime();
   const auto started = std::chrono::steady_clock::now();
   if (IsSingleFileSource(run.options.source)) {
-    ProcessSingleFile(run, logger);
+    ProcessSingleFile(run, logger, runStart);
   } else {
     WalkDirectoryRun(run, logger, runStart);
   }

@@ -4,6 +4,7 @@
 #include "platform/Secrets.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -36,4 +37,23 @@ bool MakeDerivationKey(const LoaderSettings& settings, DerivationKey& key) {
 void PerFileKeyFromTag(const std::uint8_t (&tag)[kHmacSha256Size], std::uint8_t* perFileKey) {
   for (std::size_t i = 0; i < FileFormat::kPerFileKeySize; ++i)
     perFileKey[i] = HasEvenParity(tag[i]) ? static_cast<std::uint8_t>(tag[i] ^ 1) : tag[i];
+}
+
+int PerFileKeyOfSource(const DerivationKey& key, std::FILE* source, std::uint8_t* perFileKey) {
+  CHmacSha256 hmac;
+  if (!hmac.Start(key.data(), key.size())) return EIO;
+  errno = 0;
+  if (std::fseek(source, 0, SEEK_SET) != 0) return errno != 0 ? errno : EIO;
+  std::uint8_t chunk[64 * 1024];
+  for (;;) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, source);
+    if (std::ferror(source)) return errno != 0 ? errno : EIO;
+    if (got == 0) break;
+    if (!hmac.Add(chunk, got)) return EIO;
+  }
+  std::uint8_t tag[kHmacSha256Size];
+  if (!hmac.Finish(tag)) return EIO;
+  PerFileKeyFromTag(tag, perFileKey);
+  WipeMemory(tag, sizeof tag);
+  return 0;
 }

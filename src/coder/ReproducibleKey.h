@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 // Reproducible outputs (-D) take their per-file key bytes from the source's content instead of
 // the random source, as in SIV encryption: the same source, key and tables give the same file on
@@ -24,3 +25,7 @@ bool MakeDerivationKey(const LoaderSettings& settings, DerivationKey& key);
 
 // The 20 per-file key bytes for a source whose tag under Kd is `tag`.
 void PerFileKeyFromTag(const std::uint8_t (&tag)[kHmacSha256Size], std::uint8_t* perFileKey);
+
+// The per-file key bytes for the open source, read from its start to its end (its position is
+// left at the end). 0, the error of reading, or EIO when the digest library failed.
+int PerFileKeyOfSource(const DerivationKey& key, std::FILE* source, std::uint8_t* perFileKey);

@@ -66,6 +66,12 @@ constexpr Message kDeleted{wxT("Deleted file: "), false, Outcome::kDeleted};
 constexpr Message kWouldDelete{wxT("Would delete file: "), false, Outcome::kDeleted};
 constexpr Message kCannotDelete{wxT("Cannot delete file: "), true, Outcome::kFailed};
 
+// Temporary files that a run killed outright left in a destination directory, removed by the
+// next run that writes there.
+constexpr Message kRemovedLeftover{wxT("Removed temporary file of an interrupted run: "), false, Outcome::kNone};
+constexpr Message kWouldRemoveLeftover{wxT("Would remove temporary file of an interrupted run: "), false,
+                                       Outcome::kNone};
+
 // The walk.
 // Files that are none of the run's business are counted, never shown: a tree may hold thousands.
 constexpr Message kIgnored{wxT(""), false, Outcome::kIgnored, false};

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class COutputDirectory {
  public:
@@ -51,6 +52,12 @@ class COutputDirectory {
   // the error.
   int ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got,
                      const FileStatus* looked = nullptr);
+
+  // The named temporary files (see AtomicFile.h) that runs killed outright left here: names of
+  // that form whose process is gone, modified before `before` (a file written since belongs to a
+  // run at work). Removes them, or with `pretend` only names them; a file that cannot be removed
+  // stays unnamed. Nothing when the directory does not exist.
+  std::vector<std::string> RemoveLeftovers(bool pretend, const FileTime& before);
 
   // The native path, with a separator at its end.
   const std::string& Path() const { return m_path; }

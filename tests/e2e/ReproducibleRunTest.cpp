@@ -57,4 +57,31 @@ TEST(ReproducibleRun, ATreeGivesTheSameBytesOnEveryRun) {
   EXPECT_NE(ReadFile(dir / "drawn/sub/big.lsp"), ReadFile(dir / "drawn/sub/twin.lsp"));
 }
 
+// -U -D over a tree written with drawn keys: every output whose key is not the derived one is
+// written again, so the tree ends as a -D run would write it; a second run then changes nothing.
+TEST(ReproducibleRun, UpdateTurnsADrawnKeyTreeIntoTheReproducibleOne) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir / "src/sub");
+  WriteFile(dir / "src/lisp.lsp", LispVector().plain);
+  WriteFile(dir / "src/empty.lsp", "");
+  WriteFile(dir / "src/sub/big.lsp", std::string(100000, ';') + "(princ)");
+  WriteFile(dir / "src/dialog.dcl", "dialog");
+  AgeTree(dir / "src");
+  RunToClosingLine(dir.Path(), {"-RU", "-Cdcl", "src", "out"}, 0);
+  const std::string drawn = ReadFile(dir / "out/lisp.lsp");
+  ASSERT_NE(drawn, LispVector().file);
+
+  std::string summary;
+  RunToClosingLine(dir.Path(), {"-RUD", "-Cdcl", "src", "out"}, 0, &summary);
+  EXPECT_EQ(summary, "Summary: 3 encrypted, 0 copied, 1 unchanged, 0 not replaced, 0 ignored, 0 failed.");
+  EXPECT_TRUE(ReadFile(dir / "out/lisp.lsp") == LispVector().file);
+  RunToClosingLine(dir.Path(), {"-RD", "-Cdcl", "src", "fresh"}, 0);
+  for (const std::string& file : FilesBelow(dir / "fresh")) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(ReadFile(dir / ("out/" + file)), ReadFile(dir / ("fresh/" + file)));
+  }
+  RunToClosingLine(dir.Path(), {"-RUD", "-Cdcl", "src", "out"}, 0, &summary);
+  EXPECT_EQ(summary, "Summary: 0 encrypted, 0 copied, 4 unchanged, 0 not replaced, 0 ignored, 0 failed.");
+}
+
 }  // namespace
