@@ -14,9 +14,7 @@ wxString CRunOutputs::KeyOf(const wxString& path) const {
   // all of them.
   wxString relative;
   if (!path.StartsWith(m_rootPath, &relative)) relative = path;
-  // The folding the extension lists use too: A-Z, which every file system that ignores case
-  // folds.
-  return relative.Lower();
+  return FoldedName(relative);
 }
 
 bool CRunOutputs::TakenLocked(const wxString& key, const FileIdentity* existing) const {

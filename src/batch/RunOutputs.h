@@ -18,6 +18,10 @@
 // "A.lsp", one file, two numbers. So where the destination's names fold, each destination is also
 // taken by its path below the destination root, folded, before it is written; the first source
 // keeps it, and a second that folds to it is refused even while the first is still being written.
+// A name or path as every spelling of it that folds to it is compared: A-Z in lower case, the
+// folding the extension lists use too, which every file system that ignores case makes.
+inline wxString FoldedName(const wxString& name) { return name.Lower(); }
+
 class CRunOutputs {
  public:
   // A single file, which nothing else of the run can meet: only the files it wrote count.
@@ -36,9 +40,10 @@ class CRunOutputs {
   void Add(const FileIdentity& file);
   // Take's answer without taking anything.
   bool Contains(const wxString& path, const FileIdentity& existing);
+  // Whether names in the destination tree that differ only in case lead to one entry.
+  bool NamesFold();
 
  private:
-  bool NamesFold();
   bool TakenLocked(const wxString& key, const FileIdentity* existing) const;
   // The path below the root in lower case: what every spelling of it that folds to one name has
   // in common. Empty when names do not fold, where the path alone tells nothing.
