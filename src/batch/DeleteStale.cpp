@@ -8,7 +8,9 @@
 #include "platform/NativePath.h"
 #include "platform/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct Pass {
   // Never entered nor deleted: when the source tree, or a link in it, leads into the
   // destination, what it leads to holds sources, which from the destination's side have none.
   const WalkedSources& sources;
+  // Names in the destination tree that differ only in case lead to one entry.
+  bool namesFold;
 };
 
 bool Contains(const std::set<std::pair<std::uint64_t, std::uint64_t>>& identities, const FileIdentity& identity) {
@@ -77,11 +81,23 @@ void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<Lis
   }
 }
 
+// The names of a source directory's entries, folded.
+std::set<wxString> FoldedNames(const std::vector<ListedEntry>& listed) {
+  std::set<wxString> names;
+  for (const ListedEntry& entry : listed) {
+    wxString name;
+    if (NameFromNative(entry.nativeName, name)) names.insert(FoldedName(name));
+  }
+  return names;
+}
+
 // The files whose source no longer exists: nothing of that name in the source directory, a
-// link there counting as a source. False, with the error, when a look fails otherwise: then it
-// cannot be told which files are outputs of a source that is still there.
-bool FindStale(const PassLevel& level, const std::vector<Candidate>& files, std::vector<const Candidate*>& stale,
-               int& error) {
+// link there counting as a source; where the destination's names fold, nothing of a name that
+// folds to it either, since a source "A.lsp" was written to the "a.lsp" found here. False, with
+// the error, when a look fails otherwise: then it cannot be told which files are outputs of a
+// source that is still there.
+bool FindStale(const PassLevel& level, bool namesFold, const std::vector<Candidate>& files,
+               std::vector<const Candidate*>& stale, int& error) {
   for (const Candidate& file : files) {
     FileStatus status;
     error = level.source.IsOpen() ? level.source.Look(file.listed->nativeName, false, status) : ENOENT;
@@ -95,7 +111,30 @@ bool FindStale(const PassLevel& level, const std::vector<Candidate>& files, std:
   std::vector<ListedEntry> listed;
   if (!stale.empty() && level.source.IsOpen() && (error = level.source.List(listed)) != 0) return false;
   error = 0;
+  if (namesFold && !listed.empty()) {
+    const std::set<wxString> sources = FoldedNames(listed);
+    stale.erase(std::remove_if(stale.begin(), stale.end(),
+                               [&sources](const Candidate* file) { return sources.count(FoldedName(file->name)) != 0; }),
+                stale.end());
+  }
   return true;
+}
+
+// Opens the source directory that the destination subdirectory `name` mirrors, links followed as
+// the walk follows them. Where names fold, a source directory "Sub" wrote into the "sub" found
+// here. 0, or the error of the last try.
+int OpenSourceChild(const PassLevel& level, bool namesFold, const Candidate& subdirectory, CDirectory& child) {
+  const int error = level.source.OpenChild(subdirectory.listed->nativeName, true, child);
+  if (error != ENOENT || !namesFold) return error;
+  std::vector<ListedEntry> listed;
+  if (level.source.List(listed) != 0) return error;
+  const wxString folded = FoldedName(subdirectory.name);
+  for (const ListedEntry& entry : listed) {
+    wxString name;
+    if (NameFromNative(entry.nativeName, name) && FoldedName(name) == folded)
+      return level.source.OpenChild(entry.nativeName, true, child);
+  }
+  return error;
 }
 
 void DeleteOutputFile(Pass& pass, const PassLevel& level, const Candidate& file) {
@@ -150,7 +189,7 @@ void EnterSubdirectory(Pass& pass, const PassLevel& level, const Candidate& subd
   if (level.source.IsOpen()) {
     // Links followed, as the walk follows them: a source directory reached through a link still
     // has its outputs here.
-    error = level.source.OpenChild(nativeName, true, child.source);
+    error = OpenSourceChild(level, pass.namesFold, subdirectory, child.source);
     if (error != 0 && error != ENOENT && error != ENOTDIR) {
       pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(child.sourcePath), SystemReason(error));
       return;
@@ -172,7 +211,7 @@ void PassDirectory(Pass& pass, const PassLevel& level) {
   SortEntries(pass, level, listed, files, subdirectories);
   std::vector<const Candidate*> stale;
   int error = 0;
-  if (!FindStale(level, files, stale, error)) {
+  if (!FindStale(level, pass.namesFold, files, stale, error)) {
     // Nothing here or below is deleted on a guess.
     pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(level.sourcePath), SystemReason(error));
     return;
@@ -211,6 +250,6 @@ void DeleteStaleOutputs(const RunContext& run, Logger& logger, const wxFileName&
     logger.Report(Messages::kCannotReadDirectory, source.GetPath(wxPATH_GET_VOLUME), SystemReason(error));
     return;
   }
-  Pass pass{run, logger, sources};
+  Pass pass{run, logger, sources, run.outputs != nullptr && run.outputs->NamesFold()};
   PassDirectory(pass, root);
 }

@@ -58,28 +58,43 @@ bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& ext
   return false;
 }
 
-bool CheckOverwrite(const RunContext& run, const Destination& destination, bool encrypt, Logger& logger) {
-  if (!destination.Exists()) return true;
+namespace {
+
+// Why an existing destination that no other source of this run has taken is not replaced; null
+// when it may be. `reason` is set for a failure.
+const Message* RefusalOf(const RunContext& run, const Destination& destination, bool encrypt, wxString& reason) {
   const BatchOptions& options = run.options;
   const FileStatus& existing = destination.status;
-  if (run.outputs != nullptr && run.outputs->Contains(existing.identity)) {
+  if (!options.overwrite && !options.update) return &Messages::kWillNotProcess;
+  if (!existing.isRegular && !existing.isLink) {
+    reason = SystemReason(FileError::kNotRegular);
+    return &Messages::kNotRegularDestination;
+  }
+  if (run.destinationInsideSource && encrypt && existing.isRegular && !IsEarlierOutput(destination)) {
+    reason = Messages::kReasonNotAnOutput;
+    return &Messages::kNotAnOutput;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool CheckOverwrite(const RunContext& run, const Destination& destination, bool encrypt, Logger& logger) {
+  const bool exists = destination.Exists();
+  // First, so that a file this run wrote is named as such whatever else would refuse it.
+  if (run.outputs != nullptr && !run.outputs->Take(destination.path, exists ? &destination.status.identity : nullptr)) {
     logger.Report(Messages::kWrittenThisRun, destination.path, Messages::kReasonWrittenThisRun);
     return false;
   }
-  if (!options.overwrite && !options.update) {
-    logger.Report(Messages::kWillNotProcess, destination.path);
-    return false;
-  }
-  if (!existing.isRegular && !existing.isLink) {
-    logger.Report(Messages::kNotRegularDestination, destination.path, SystemReason(FileError::kNotRegular));
-    return false;
-  }
-  if (run.destinationInsideSource && encrypt && existing.isRegular && !IsEarlierOutput(destination)) {
-    logger.Report(Messages::kNotAnOutput, destination.path, Messages::kReasonNotAnOutput);
+  if (!exists) return true;
+  wxString reason;
+  if (const Message* refusal = RefusalOf(run, destination, encrypt, reason)) {
+    if (run.outputs != nullptr) run.outputs->Release(destination.path);
+    logger.Report(*refusal, destination.path, reason);
     return false;
   }
   // Only a destination that is not up to date gets this far with -U.
-  if (options.overwrite) logger.Report(Messages::kWillOverwrite, destination.path);
+  if (run.options.overwrite) logger.Report(Messages::kWillOverwrite, destination.path);
   return true;
 }
 

@@ -42,8 +42,10 @@ bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& ext
 
 // True when the destination may be written; reports an existing destination, unless -U lets a
 // changed source replace it without a word, and refuses to replace what is not an earlier output
-// of this tool: a device, FIFO or socket, a file this run wrote, or a plain file inside the
-// source tree that is on the encrypt list (`encrypt`).
+// of this tool: a device, FIFO or socket, a file this run wrote (or another source of it is
+// writing), or a plain file inside the source tree that is on the encrypt list (`encrypt`). When
+// true the destination is taken for this source (CRunOutputs::Take); WriteChecked gives it back
+// if it is not written.
 bool CheckOverwrite(const RunContext& run, const Destination& destination, bool encrypt, Logger& logger);
 
 // -U: true when the destination holds what this source gives: the source's modification time,

@@ -9,6 +9,7 @@
 #include "log/CountingLogger.h"
 #include "log/QuietLogger.h"
 #include "platform/FileStatus.h"
+#include "platform/NameCase.h"
 #include "platform/NativePath.h"
 
 #include <chrono>
@@ -41,7 +42,11 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   std::string destinationNative;
   const bool named = ToNativePath(source.GetPath(wxPATH_GET_VOLUME), sourceNative) &&
                      ToNativePath(destination.GetPath(wxPATH_GET_VOLUME), destinationNative);
-  CRunOutputs outputs;
+  auto destinationRoot = std::make_shared<COutputDirectory>(destinationNative);
+  // Asked once for the whole tree: a directory below the root is taken to fold names as the root
+  // does.
+  CRunOutputs outputs(root.destinationPath,
+                      [destinationRoot, dryRun = options.dryRun] { return NamesFoldCase(*destinationRoot, dryRun); });
   RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs,
                    named && IsInsideDirectory(destinationNative, sourceNative), run.derivation};
   COrderedWork work(logger, WorkerCount(options.workers));
@@ -54,7 +59,7 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
     return;
   }
   root.source = opened;
-  root.destination = std::make_shared<COutputDirectory>(destinationNative);
+  root.destination = destinationRoot;
   walk.hasDestinationRoot = IdentityOf(destinationNative, walk.destinationRoot);
   FileIdentity sourceRoot;
   if (IdentityOf(sourceNative, sourceRoot)) {

@@ -39,7 +39,7 @@ bool WrittenByThisRun(const RunContext& run, const Destination& destination) {
   std::string native;
   FileStatus now;
   return run.outputs != nullptr && ToNativePath(destination.path, native) &&
-         LookAtPath(native.c_str(), now) == 0 && run.outputs->Contains(now.identity);
+         LookAtPath(native.c_str(), now) == 0 && run.outputs->Contains(destination.path, now.identity);
 }
 
 void ReportFailure(const RunContext& run, Logger& logger, bool copy, const SourceFile& source,
@@ -124,8 +124,10 @@ void WriteOutput(const RunContext& run, Logger& logger, SourceFile& source, cons
   WriteChecked(run, logger, source, destination, copy);
 }
 
-void WriteChecked(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination,
-                  bool copy) {
+namespace {
+
+// The write, or with -N the checks before it, without a word.
+WriteResult Attempt(const RunContext& run, SourceFile& source, const Destination& destination, bool copy) {
   const OutputRules rules = RulesFor(run.options);
   WriteResult result;
   result.created = false;
@@ -134,15 +136,28 @@ void WriteChecked(const RunContext& run, Logger& logger, SourceFile& source, con
   } else if (destination.lookError != 0) {
     result.error = destination.lookError;
   }
-  if (result.error != 0) return ReportFailure(run, logger, copy, source, destination, result);
+  if (result.error != 0) return result;
   const OutputPolicy policy = PolicyFor(rules, source, destination);
   if (rules.dryRun) {
     result.error = CAtomicFile::CheckDestination(*destination.directory, destination.name, policy);
-    if (result.error != 0) return ReportFailure(run, logger, copy, source, destination, result);
-    logger.Report(copy ? Messages::kWouldCopy : Messages::kWouldEncrypt, source.path);
+    return result;
+  }
+  return copy ? Copy(run, source, destination, policy) : Encrypt(run, source, destination, policy);
+}
+
+}  // namespace
+
+void WriteChecked(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination,
+                  bool copy) {
+  const WriteResult result = Attempt(run, source, destination, copy);
+  if (result.error == 0 && !result.sourceChanged) {
+    logger.Report(run.options.dryRun ? (copy ? Messages::kWouldCopy : Messages::kWouldEncrypt)
+                                     : (copy ? Messages::kCopied : Messages::kEncrypted),
+                  source.path);
     return;
   }
-  result = copy ? Copy(run, source, destination, policy) : Encrypt(run, source, destination, policy);
-  if (result.error != 0 || result.sourceChanged) return ReportFailure(run, logger, copy, source, destination, result);
-  logger.Report(copy ? Messages::kCopied : Messages::kEncrypted, source.path);
+  // Given back before the failure is told: what appeared at the destination meanwhile is no file
+  // of this source's, and another source that maps to it may write it now.
+  if (run.outputs != nullptr) run.outputs->Release(destination.path);
+  ReportFailure(run, logger, copy, source, destination, result);
 }

@@ -220,7 +220,7 @@ int CAtomicFile::NameTemporary() {
   const int error =
       m_replace && m_present
           ? (::renameat(m_directory, m_temporary.c_str(), m_directory, m_name.c_str()) == 0 ? 0 : errno)
-          : RenameWithoutReplacing(m_directory, m_temporary.c_str(), m_name.c_str());
+          : RenameOwnWithoutReplacing(m_directory, m_temporary.c_str(), m_name.c_str());
   if (error == 0) DisarmTemporarySlot(m_slot);
   return error;
 }

@@ -3,8 +3,8 @@
 // POSIX has no call that removes the file a descriptor holds, only one that removes a name, and
 // the name may lead to another file a moment after the check. So the checked name is first
 // renamed to a private temporary name in the same directory; whatever the rename moved is then
-// looked at by that name. The checked file (same device and inode as the open descriptor) is
-// removed; anything else was swapped in meanwhile and is renamed back, replacing nothing.
+// looked at by that name. The checked file (see IsCheckedFile) is removed; anything else was
+// swapped in meanwhile and is renamed back, replacing nothing.
 #include "platform/Directory.h"
 
 #include "platform/FileStatusPosix.h"
@@ -20,16 +20,25 @@
 
 namespace {
 
-// Moves the checked name aside. Without RENAME_NOREPLACE a hard link cannot stand in: removing
-// the old name afterwards could remove a file swapped in between. A plain rename onto a
-// temporary name seen free a moment ago can at worst replace a file another process made under
+// Moves the checked name aside. Where the look and the plain rename stand in for
+// RENAME_NOREPLACE (FAT, SMB), the rename can at worst replace a file another process made under
 // this process's own temporary name.
 int MoveAside(int directory, const char* name, const char* temporary) {
-  const int error = RenameNoReplace(directory, name, temporary);
-  if (error != ENOSYS) return error;
-  struct stat info;
-  if (::fstatat(directory, temporary, &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  return ::renameat(directory, name, directory, temporary) == 0 ? 0 : errno;
+  return RenameWithoutReplacing(directory, name, temporary);
+}
+
+// Whether what the rename moved is the file that was checked. Device and inode decide where they
+// are the file's own, as on every local Unix file system. FAT has none to give: a FUSE mount of it
+// hands out a number per name looked up (so "a.lsp" and "A.lsp", one file, get two), a kernel
+// mount one per file read into memory, and SMB without server numbers makes them up too. Each
+// keeps the number through a rename while a descriptor holds the file, as the checked one is held
+// here, so the number still tells; but a number handed out again to another file is not ruled
+// out. So the type, size and modification time must match too, which a rename never changes: a
+// file swapped in, or one written to since the check, is left alone.
+bool IsCheckedFile(const struct stat& checked, const struct stat& moved) {
+  return moved.st_dev == checked.st_dev && moved.st_ino == checked.st_ino &&
+         (moved.st_mode & S_IFMT) == (checked.st_mode & S_IFMT) && moved.st_size == checked.st_size &&
+         moved.st_mtim.tv_sec == checked.st_mtim.tv_sec && moved.st_mtim.tv_nsec == checked.st_mtim.tv_nsec;
 }
 
 // Up to `size` bytes from the start of the open file.
@@ -52,16 +61,15 @@ Removal RemoveChecked(int directory, const char* name, const char* temporary, co
                       int& error) {
   if ((error = MoveAside(directory, name, temporary)) != 0) return error == ENOENT ? Removal::kLeft : Removal::kFailed;
   struct stat moved;
-  if (::fstatat(directory, temporary, &moved, AT_SYMLINK_NOFOLLOW) == 0 && moved.st_dev == checked.st_dev &&
-      moved.st_ino == checked.st_ino) {
+  if (::fstatat(directory, temporary, &moved, AT_SYMLINK_NOFOLLOW) == 0 && IsCheckedFile(checked, moved)) {
     if (::unlinkat(directory, temporary, 0) == 0) return Removal::kRemoved;
     error = errno;
-    RenameWithoutReplacing(directory, temporary, name);
+    RenameOwnWithoutReplacing(directory, temporary, name);
     return Removal::kFailed;
   }
   // Whatever it is, it is not the file that was checked; if its name was taken again meanwhile
   // it stays under the temporary one rather than replace anything.
-  RenameWithoutReplacing(directory, temporary, name);
+  RenameOwnWithoutReplacing(directory, temporary, name);
   error = 0;
   return Removal::kReplaced;
 }

@@ -64,6 +64,7 @@ class COutputDirectory {
 
  private:
   friend class CAtomicFile;
+  friend bool NamesFoldCase(COutputDirectory& directory, bool pretend);
   // The open directory, or -1 where the system has no use for one. Read only after this
   // thread's own Make() succeeded, whose lock orders it after the write.
   int Descriptor() const { return m_descriptor; }

@@ -23,28 +23,67 @@ struct WriteOutputTest : testing::Test {
   CSystemDrawSource draws;
 };
 
-// Whatever the options, something that appears after the look is never replaced.
+// Whatever the options, something that appears after the look is never replaced, and is no
+// file of this run's: also not where the destination was taken by its name.
 TEST_F(WriteOutputTest, ADestinationThatAppearsAfterTheLookIsLeftAlone) {
-  for (const bool encrypt : {true, false}) {
-    for (const bool overwrite : {false, true}) {
-      SCOPED_TRACE(std::string(encrypt ? "encrypt" : "copy") + (overwrite ? " -O" : ""));
-      const std::string destination = dir / "out.lsp";
-      ::unlink(destination.c_str());
-      BatchOptions options;
-      options.overwrite = overwrite;
-      CRunOutputs outputs;
-      const RunContext run{options, settings, nullptr, draws, &outputs, false};
+  for (int variant = 0; variant < 8; ++variant) {
+    const bool encrypt = (variant & 1) != 0;
+    const bool overwrite = (variant & 2) != 0;
+    const bool namesFold = (variant & 4) != 0;
+    SCOPED_TRACE(std::string(encrypt ? "encrypt" : "copy") + (overwrite ? " -O" : "") +
+                 (namesFold ? ", names fold" : ""));
+    const std::string destination = dir / "out.lsp";
+    ::unlink(destination.c_str());
+    BatchOptions options;
+    options.overwrite = overwrite;
+    CRunOutputs outputs(wxString::FromUTF8((dir.Path() + "/").c_str()), [namesFold] { return namesFold; });
+    const RunContext run{options, settings, nullptr, draws, &outputs, false};
+    SourceFile source;
+    ASSERT_EQ(OpenSource(wxString::FromUTF8((dir / "a.lsp").c_str()), source), 0);
+    const Destination looked = LookAtDestination(wxString::FromUTF8(destination.c_str()));
+    ASSERT_TRUE(looked.Absent());
+    WriteFile(destination, "theirs");
+    RecordingLogger log;
+    WriteOutput(run, log, source, looked, encrypt);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"[!] File already exists and will not be processed: " + destination});
+    EXPECT_EQ(ReadFile(destination), "theirs");
+    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"a.lsp", "out.lsp"}));
+  }
+}
+
+// Where names fold, "A.lsp" and "a.lsp" are one destination: the first source to take it keeps
+// it, even where the file system would show no file under the second spelling. One that could
+// not be written gives it back.
+TEST_F(WriteOutputTest, ASecondSourceWhoseNameFoldsToATakenOneIsRefused) {
+  WriteFile(dir / "A.lsp", "(upper)");
+  struct Case {
+    bool firstBlocked;  // a directory where the first output belongs
+    std::vector<std::string> secondLines;
+    std::vector<std::string> files;
+  } const cases[] = {
+      {false,
+       {"[!] Destination was already written by this run and will not be replaced: " + (dir / "out/a.lsp")},
+       {"A.lsp", "a.lsp", "out/A.lsp"}},
+      {true, {"Encrypted file: " + (dir / "a.lsp")}, {"A.lsp", "a.lsp", "out/a.lsp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstBlocked ? "first blocked" : "first written");
+    std::filesystem::remove_all(dir / "out");
+    if (c.firstBlocked) std::filesystem::create_directories(dir / "out/A.lsp");
+    BatchOptions options;
+    auto root = std::make_shared<COutputDirectory>(dir / "out");
+    CRunOutputs outputs(wxString::FromUTF8((dir / "out/").c_str()), [] { return true; });
+    const RunContext run{options, settings, nullptr, draws, &outputs, false};
+    RecordingLogger log;
+    for (const std::string name : {"A.lsp", "a.lsp"}) {
+      log.lines.clear();
       SourceFile source;
-      ASSERT_EQ(OpenSource(wxString::FromUTF8((dir / "a.lsp").c_str()), source), 0);
-      const Destination looked = LookAtDestination(wxString::FromUTF8(destination.c_str()));
-      ASSERT_TRUE(looked.Absent());
-      WriteFile(destination, "theirs");
-      RecordingLogger log;
-      WriteOutput(run, log, source, looked, encrypt);
-      EXPECT_EQ(log.lines, std::vector<std::string>{"[!] File already exists and will not be processed: " + destination});
-      EXPECT_EQ(ReadFile(destination), "theirs");
-      EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"a.lsp", "out.lsp"}));
+      ASSERT_EQ(OpenSource(wxString::FromUTF8((dir / name).c_str()), source), 0);
+      WriteOutput(run, log, source, LookAtDestination(root, name, wxString::FromUTF8((dir / "out/" + name).c_str())),
+                  true);
     }
+    EXPECT_EQ(log.lines, c.secondLines);
+    EXPECT_EQ(FilesBelow(dir.Path()), c.files);
   }
 }
 

@@ -90,3 +90,23 @@ bool WaitUntilWritingInto(pid_t process, const std::string& directory, int& stat
   ::waitpid(process, &status, 0);
   return false;
 }
+
+int RunProgram(const std::vector<std::string>& argv) {
+  std::vector<std::string> copy = argv;
+  std::vector<char*> argp;
+  for (auto& a : copy) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execvp(argp[0], argp.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (!WaitForChild(child, status)) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

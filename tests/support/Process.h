@@ -20,3 +20,7 @@ pid_t StartTool(const std::vector<std::string>& arguments, const std::string& wo
 // files: links resolved). False when it ended first (`status` then holds its status) or never
 // started writing within a minute (it is then killed).
 bool WaitUntilWritingInto(pid_t process, const std::string& directory, int& status);
+
+// Runs a program found on PATH with standard input, output and error on /dev/null, and waits at
+// most a minute for it: its exit status, or -1 when it could not be run or did not end.
+int RunProgram(const std::vector<std::string>& argv);
