@@ -1,5 +1,6 @@
 #include "batch/FileEntry.h"
 
+#include "batch/ShownPath.h"
 #include "batch/VerifyOutput.h"
 #include "batch/WriteOutput.h"
 #include "coder/EncryptedBody.h"
@@ -14,12 +15,29 @@
 
 namespace {
 
-// An earlier output starts with the signature; a source that merely shares its name does not.
+// An earlier output is an encrypted file: the signature and a header the loader reads. A source
+// that merely shares its name, or starts like one, is not.
 bool IsEarlierOutput(const Destination& destination) {
-  std::uint8_t start[FileFormat::kSignatureSize];
+  std::uint8_t start[FileFormat::kBodyOffset];
   std::size_t got = 0;
   return destination.directory->ReadEntryStart(destination.name, start, sizeof start, got, &destination.status) == 0 &&
-         FileFormat::StartsWithSignature(start, got);
+         FileFormat::KindOf(start, got) == FileFormat::Kind::kEncrypted;
+}
+
+// Whether the existing regular file at the destination may be a source, which no output ever
+// replaces. Inside the source tree any file the run would encrypt may be one. A single file's
+// destination may be one when its name is on the encrypt list: `lspencrypt -O *.lsp` with two
+// files makes the second the first one's destination. An empty file holds nothing to lose.
+bool MayBeASource(const RunContext& run, const Destination& destination, bool encrypt) {
+  const BatchOptions& options = run.options;
+  if (IsSingleFileSource(options.source)) {
+    if (destination.status.size == 0 ||
+        !HasListedExtension(wxFileName(destination.path), options.encryptExtensions))
+      return false;
+  } else if (!run.destinationInsideSource || !encrypt) {
+    return false;
+  }
+  return !IsEarlierOutput(destination);
 }
 
 }  // namespace
@@ -70,7 +88,7 @@ const Message* RefusalOf(const RunContext& run, const Destination& destination, 
     reason = SystemReason(FileError::kNotRegular);
     return &Messages::kNotRegularDestination;
   }
-  if (run.destinationInsideSource && encrypt && existing.isRegular && !IsEarlierOutput(destination)) {
+  if (existing.isRegular && MayBeASource(run, destination, encrypt)) {
     reason = Messages::kReasonNotAnOutput;
     return &Messages::kNotAnOutput;
   }

@@ -110,7 +110,7 @@ constexpr wxChar kReasonChangedWhileRead[] = wxT("file changed while it was read
 constexpr wxChar kReasonNameNotUtf8[] = wxT("the name is not valid UTF-8");
 constexpr wxChar kReasonSameFile[] = wxT("source and destination are the same file");
 constexpr wxChar kReasonWrittenThisRun[] = wxT("another source of this run was written to the same file");
-constexpr wxChar kReasonNotAnOutput[] = wxT("it does not start with the encrypted-file signature, so it may be a source");
+constexpr wxChar kReasonNotAnOutput[] = wxT("it is no encrypted file (signature and valid header), so it may be a source");
 constexpr wxChar kReasonInvalidHeader[] = wxT("the bytes after the signature are no header the loader reads");
 constexpr wxChar kReasonAlreadyWalked[] = wxT("the same directory was reached through another path");
 

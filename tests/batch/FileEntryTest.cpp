@@ -42,7 +42,8 @@ TEST(HasListedExtension, ComparesTheLastExtensionFoldingOnlyAToZ) {
 TEST(CheckOverwrite, ReportsAnExistingFileAndNeverReplacesWhatIsNoOutput) {
   ScopedTempDir dir;
   WriteFile(dir / "exists.lsp", "x");
-  WriteFile(dir / "output.lsp", std::string("Veltrona ENCRYPTED LISP file\r\n\x1a", 31) + "rest");
+  WriteFile(dir / "output.lsp", EncryptedFileBytes("earlier output"));
+  WriteFile(dir / "junk.lsp", std::string("Veltrona ENCRYPTED LISP file\r\n\x1a", 31) + std::string(40, 'j'));
   WriteFile(dir / "written.lsp", "written by this run");
   std::filesystem::create_directory(dir / "folder.lsp");
   ASSERT_EQ(::mkfifo((dir / "fifo.lsp").c_str(), 0666), 0);
@@ -67,8 +68,10 @@ TEST(CheckOverwrite, ReportsAnExistingFileAndNeverReplacesWhatIsNoOutput) {
       {"fifo.lsp", true, false, false, "[!] Destination is not a regular file and will not be replaced: "},
       {"written.lsp", false, false, false, "[!] Destination was already written by this run and will not be replaced: "},
       {"written.lsp", true, false, false, "[!] Destination was already written by this run and will not be replaced: "},
-      // Inside the source tree a plain file may be a source; an earlier output starts with the signature.
+      // Inside the source tree a plain file may be a source; an earlier output is an encrypted
+      // file, the signature and a valid header, not the signature alone.
       {"exists.lsp", true, true, false, "[!] File is not an encrypted file and will not be replaced: "},
+      {"junk.lsp", true, true, false, "[!] File is not an encrypted file and will not be replaced: "},
       {"output.lsp", true, true, true, willOverwrite},
   };
   const LoaderSettings settings = DevelopmentSettings();

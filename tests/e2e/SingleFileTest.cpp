@@ -52,6 +52,60 @@ TEST_F(SingleFileTest, AlreadyEncryptedSourceIsCopiedUnchanged) {
   EXPECT_TRUE(ReadFile(m_dir / "again.des") == encrypted);
 }
 
+// `lspencrypt -O *.lsp` over a.lsp and b.lsp names b.lsp as a's destination: a plain source is
+// never replaced, whatever the options; an earlier output, an empty file or a file whose name is
+// on no encrypt list is replaced as -O says.
+TEST_F(SingleFileTest, ADestinationThatMayBeASourceIsNeverReplaced) {
+  const std::string refused = "[!] File is not an encrypted file and will not be replaced: b.lsp\n";
+  const std::string overwrite = "[!] File already exists and wil be overwritten: ";
+  const std::string encrypted = EncryptedFileBytes("(princ \"old output\")");
+  const std::string signatureOnly = std::string("Veltrona ENCRYPTED LISP file\r\n\x1a", 31) + std::string(40, 'j');
+  struct Case {
+    std::string option;
+    std::string destination;
+    std::string content;
+    std::string out;  // the lines before the summary
+    int exitCode;
+  } const cases[] = {
+      {"-O", "b.lsp", "(princ \"b\")", refused, 2},
+      {"-U", "b.lsp", "(princ \"b\")", refused, 2},
+      {"-O", "b.lsp", signatureOnly, refused, 2},
+      {"-O", "b.lsp", encrypted, overwrite + "b.lsp\nEncrypted file: a.lsp\n", 0},
+      {"-U", "b.lsp", encrypted, "Encrypted file: a.lsp\n", 0},
+      {"-O", "b.lsp", "", overwrite + "b.lsp\nEncrypted file: a.lsp\n", 0},
+      {"-O", "b.des", "plain text", overwrite + "b.des\nEncrypted file: a.lsp\n", 0},
+      {"-U", "b.des", "plain text", "Encrypted file: a.lsp\n", 0},
+      // A name is on the list by its extension alone: -X makes .des one.
+      {"-OXdes", "b.des", "plain text", "[!] File is not an encrypted file and will not be replaced: b.des\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option + " " + c.destination + " " + std::to_string(c.content.size()));
+    WriteFile(m_dir / c.destination, c.content);
+    std::string summary;
+    const ToolResult result = RunToClosingLine(m_dir.Path(), {c.option, "a.lsp", c.destination}, c.exitCode, &summary);
+    EXPECT_EQ(result.out, c.out);
+    if (c.exitCode == 0) {
+      EXPECT_EQ(Decrypted(m_dir / c.destination), m_source);
+    } else {
+      EXPECT_TRUE(ReadFile(m_dir / c.destination) == c.content) << "the destination was changed";
+      EXPECT_NE(result.err.find("so it may be a source"), std::string::npos) << result.err;
+    }
+    std::filesystem::remove(m_dir / c.destination);
+  }
+  EXPECT_EQ(ReadFile(m_dir / "a.lsp"), m_source);
+}
+
+// A directory run outside its source replaces any regular file with -O, as before.
+TEST_F(SingleFileTest, ADirectoryRunStillReplacesPlainFilesInItsOwnTree) {
+  std::filesystem::create_directories(m_dir / "src");
+  std::filesystem::create_directories(m_dir / "out");
+  WriteFile(m_dir / "src/c.lsp", "(princ)");
+  AgeTree(m_dir / "src");
+  WriteFile(m_dir / "out/c.lsp", "plain, not an output");
+  RunToClosingLine(m_dir.Path(), {"-R", "-O", "src", "out"}, 0);
+  EXPECT_EQ(Decrypted(m_dir / "out/c.lsp"), "(princ)");
+}
+
 TEST_F(SingleFileTest, OverwriteReplacesAnExistingDestination) {
   WriteFile(m_dir / "a.des", std::string(5000, 'o'));
   EXPECT_EQ(Run({"-O", "a.lsp"}), "[!] File already exists and wil be overwritten: a.des\nEncrypted file: a.lsp\n");
