@@ -1,6 +1,7 @@
 #include "batch/FileEntry.h"
 
 #include "batch/ShownPath.h"
+#include "batch/UpToDate.h"
 #include "batch/VerifyOutput.h"
 #include "batch/WriteOutput.h"
 #include "coder/EncryptedBody.h"
@@ -52,9 +53,15 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
     return OpenSource(*directories.source, file.nativeName, &file.status, true, source) == 0 &&
            EncryptedStartMatches(run, source, destination);
   };
+  const auto contentMatches = [&] {
+    SourceFile source;
+    return OpenSource(*directories.source, file.nativeName, &file.status, true, source) == 0 &&
+           OutputHoldsSource(run, source, destination, file.encrypt);
+  };
   if (options.update && destination.present &&
       IsUpToDate(file.status, destination.status, file.encrypt,
-                 [&] { return IsEncryptedSource(*directories.source, file.nativeName); }, startMatches)) {
+                 [&] { return IsEncryptedSource(*directories.source, file.nativeName); }, startMatches,
+                 contentMatches)) {
     logger.Report(Messages::kUpToDate, destination.path);
     return;
   }
@@ -116,39 +123,3 @@ bool CheckOverwrite(const RunContext& run, const Destination& destination, bool 
   return true;
 }
 
-bool IsUpToDate(const FileStatus& source, const FileStatus& destination, bool encrypt,
-                const std::function<bool()>& sourceIsEncrypted, const std::function<bool()>& startMatches) {
-  if (!destination.isRegular) return false;
-  if (!(destination.modified == source.modified)) return false;
-  if (encrypt && destination.size == source.size + static_cast<std::int64_t>(FileFormat::kBodyOffset))
-    return startMatches();
-  if (destination.size != source.size) return false;
-  // The same size: a copy, or an encryption of a source that is itself encrypted and so was
-  // copied. Only the source can tell which.
-  return !encrypt || sourceIsEncrypted();
-}
-
-bool EncryptedStartMatches(const RunContext& run, SourceFile& source, const Destination& destination) {
-  constexpr std::size_t kBlock = 8;
-  std::uint8_t output[FileFormat::kBodyOffset + kBlock];
-  std::size_t got = 0;
-  if (destination.directory->ReadEntryStart(destination.name, output, sizeof output, got, &destination.status) != 0)
-    return false;
-  std::uint8_t input[kBlock];
-  errno = 0;
-  const std::size_t size = std::fread(input, 1, sizeof input, source.file.get());
-  if (std::ferror(source.file.get()) || got != FileFormat::kBodyOffset + size) return false;
-  CEncryptedBody body(run.settings, run.cycle);
-  if (!body.Start(output, got)) return false;
-  std::uint8_t* block = output + FileFormat::kBodyOffset;
-  body.Apply(block, size);
-  if (std::memcmp(block, input, size) != 0) return false;
-  // -D: an output made with a drawn key (or from other bytes) is not the reproducible one, even
-  // when it decrypts right. Only the whole source tells which key it gives.
-  if (run.derivation == nullptr) return true;
-  std::uint8_t derived[FileFormat::kPerFileKeySize];
-  if (PerFileKeyOfSource(*run.derivation, source.file.get(), derived) != 0) return false;
-  const bool same = std::memcmp(derived, output + FileFormat::kHeaderSize + 2, sizeof derived) == 0;
-  WipeMemory(derived, sizeof derived);
-  return same;
-}

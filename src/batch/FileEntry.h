@@ -47,18 +47,3 @@ bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& ext
 // true the destination is taken for this source (CRunOutputs::Take); WriteChecked gives it back
 // if it is not written.
 bool CheckOverwrite(const RunContext& run, const Destination& destination, bool encrypt, Logger& logger);
-
-// -U: true when the destination holds what this source gives: the source's modification time,
-// and its size plus the encrypted file's header (or its size, for a copy or a source that is
-// already encrypted, which only `sourceIsEncrypted` can tell). An encrypted destination must
-// also have been made with the current key and tables (and, with -D, the derived per-file key),
-// which only `startMatches` can tell (see EncryptedStartMatches).
-bool IsUpToDate(const FileStatus& source, const FileStatus& destination, bool encrypt,
-                const std::function<bool()>& sourceIsEncrypted, const std::function<bool()>& startMatches);
-
-// True when the encrypted destination's first body block (up to 8 bytes) decrypts, with the
-// run's settings, to the first bytes of the opened source: two small reads tell an output made
-// with another key or other tables, which no loader with the current ones reads. An empty
-// source's output has no body: its header must be valid. With -D the output's per-file key must
-// also be the one the whole source gives.
-bool EncryptedStartMatches(const RunContext& run, SourceFile& source, const Destination& destination);

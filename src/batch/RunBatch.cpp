@@ -4,6 +4,7 @@
 #include "batch/DirectoryWalk.h"
 #include "batch/FileEntry.h"
 #include "batch/ShownPath.h"
+#include "batch/UpToDate.h"
 #include "batch/VerifyOutput.h"
 #include "batch/WriteOutput.h"
 #include "log/CountingLogger.h"
@@ -105,6 +106,10 @@ void ProcessSingleFile(const RunContext& run, Logger& logger, const FileTime& ru
           [&] {
             SourceFile source;
             return OpenSource(input.path, source) == 0 && EncryptedStartMatches(local, source, destination);
+          },
+          [&] {
+            SourceFile source;
+            return OpenSource(input.path, source) == 0 && OutputHoldsSource(local, source, destination, true);
           })) {
     logger.Report(Messages::kUpToDate, destination.path);
     return;

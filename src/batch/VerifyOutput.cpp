@@ -1,9 +1,8 @@
 #include "batch/VerifyOutput.h"
 
+#include "batch/CompareOutput.h"
 #include "batch/SourceAndDestination.h"
-#include "coder/EncryptedBody.h"
 #include "coder/FileFormat.h"
-#include "coder/SourceChunks.h"
 #include "platform/SourceFile.h"
 #include "platform/SystemError.h"
 
@@ -15,96 +14,6 @@
 #include <memory>
 
 namespace {
-
-// Both files are read in pieces of this size, side by side; every piece but the last holds whole
-// cipher blocks.
-constexpr std::size_t kPieceSize = 32 * 1024;
-static_assert(kPieceSize % 8 == 0, "pieces hold whole 8-byte blocks");
-
-using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-// What comparing one pair found.
-struct Verdict {
-  enum class Kind { kMatch, kDiffers, kSourceError, kOutputError };
-  Kind kind = Kind::kMatch;
-  int error = 0;     // kSourceError, kOutputError
-  wxString reason;   // kDiffers
-};
-
-Verdict Differs(const wxString& reason) { return Verdict{Verdict::Kind::kDiffers, 0, reason}; }
-Verdict Failed(Verdict::Kind kind, int error) { return Verdict{kind, error, wxString()}; }
-
-// Up to `size` bytes of the source into `buffer`: all of them unless the source ends.
-int FillFromSource(CSourceChunks& source, std::uint8_t* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  while (got < size) {
-    std::size_t piece = 0;
-    if (const int error = source.ReadNext(buffer + got, size - got, piece)) return error;
-    if (piece == 0) break;
-    got += piece;
-  }
-  return 0;
-}
-
-// The same for the output, an unbuffered stream, whose reads come short only at its end.
-int FillFromOutput(std::FILE* output, std::uint8_t* buffer, std::size_t size, std::size_t& got) {
-  errno = 0;
-  got = size == 0 ? 0 : std::fread(buffer, 1, size, output);
-  return std::ferror(output) ? (errno != 0 ? errno : EIO) : 0;
-}
-
-wxString SizeReason(std::int64_t size, std::int64_t expected) {
-  return wxString::Format(wxT("it is %lld bytes long, %lld expected"), static_cast<long long>(size),
-                          static_cast<long long>(expected));
-}
-
-// Reads the source and the output side by side. With `decrypt` the output is the source's
-// encryption: its header must be one the loader reads and its body decrypt to the source;
-// without, it equals the source. `opened` is what the output's open saw.
-Verdict Compare(const RunContext& run, SourceFile& source, std::FILE* output, const FileStatus& opened,
-                bool decrypt) {
-  const std::int64_t header = decrypt ? static_cast<std::int64_t>(FileFormat::kBodyOffset) : 0;
-  const std::int64_t expected = source.status.size + header;
-  // The sizes both opens saw tell most damage without reading a byte. A source that says it is
-  // empty is read to its end, as every run reads it: some system files say so whatever they hold.
-  if (opened.size != expected && (source.status.size > 0 || opened.size < expected))
-    return Differs(SizeReason(opened.size, expected));
-  CEncryptedBody body(run.settings, run.cycle);
-  if (decrypt) {
-    std::array<std::uint8_t, FileFormat::kBodyOffset> start;
-    std::size_t got = 0;
-    if (const int error = FillFromOutput(output, start.data(), start.size(), got))
-      return Failed(Verdict::Kind::kOutputError, error);
-    if (!body.Start(start.data(), got)) return Differs(wxT("the header is not one the loader reads"));
-  }
-  const SourceHead head{source.head.data(), source.headSize};
-  CSourceChunks chunks(source.file.get(), &source.status, source.headRead ? &head : nullptr);
-  std::array<std::uint8_t, kPieceSize> given;
-  std::array<std::uint8_t, kPieceSize> held;
-  std::int64_t offset = header;  // of the output's next byte
-  for (;;) {
-    std::size_t sourceGot = 0;
-    if (const int error = FillFromSource(chunks, given.data(), given.size(), sourceGot))
-      return Failed(Verdict::Kind::kSourceError, error);
-    std::size_t outputGot = 0;
-    if (const int error = FillFromOutput(output, held.data(), sourceGot, outputGot))
-      return Failed(Verdict::Kind::kOutputError, error);
-    if (decrypt) body.Apply(held.data(), outputGot);
-    const auto differ = std::mismatch(held.begin(), held.begin() + outputGot, given.begin());
-    if (differ.first != held.begin() + outputGot) {
-      // Counted from 1, as cmp counts.
-      const long long at = offset + (differ.first - held.begin()) + 1;
-      return Differs(wxString::Format(wxT("it differs from what the source gives at byte %lld"), at));
-    }
-    if (outputGot < sourceGot) return Differs(wxT("it is shorter than what the source gives"));
-    offset += static_cast<std::int64_t>(sourceGot);
-    if (sourceGot < given.size()) break;
-  }
-  std::size_t extra = 0;
-  if (const int error = FillFromOutput(output, held.data(), 1, extra)) return Failed(Verdict::Kind::kOutputError, error);
-  if (extra > 0) return Differs(wxT("it is longer than what the source gives"));
-  return Verdict();
-}
 
 // Checks the output `name` of `directory`, shown as `path`, against the opened source as a run
 // with `encrypt` would have written it.
@@ -145,7 +54,7 @@ void VerifyOutput(const RunContext& run, Logger& logger, SourceFile& source, COu
     logger.Report(Messages::kSameFile, source.path, Messages::kReasonSameFile);
     return;
   }
-  const Verdict verdict = Compare(run, source, output.get(), opened, encrypt && kind == FileFormat::Kind::kPlain);
+  const Verdict verdict = CompareOutput(run, source, output.get(), opened, encrypt && kind == FileFormat::Kind::kPlain);
   if (verdict.kind == Verdict::Kind::kSourceError) {
     logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(verdict.error));
   } else if (verdict.kind == Verdict::Kind::kOutputError) {

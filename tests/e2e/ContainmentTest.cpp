@@ -115,6 +115,7 @@ TEST_F(ContainmentTest, ADryRunReportsWhatTheRunWill) {
     std::function<void()> prepare;
     std::vector<std::string> arguments;  // without -N
     bool unprivileged;
+    int exitCode = 2;  // 1: the destination root cannot be made; its reason is on standard error
   } const cases[] = {
       {"a destination that is a directory", [&] { std::filesystem::create_directories(m_dir / "out/a.lsp"); },
        {"src", "out"}, false},
@@ -128,6 +129,15 @@ TEST_F(ContainmentTest, ADryRunReportsWhatTheRunWill) {
        {"src", "out"}, false},
       {"a destination directory that cannot be written",
        [&] { std::filesystem::create_directories(m_dir / "out/sub"); }, {"-R", "src", "out"}, true},
+      {"a destination root whose parent cannot be written", [] {}, {"-R", "src", "out/sub/dist"}, true, 1},
+      {"a file in the way of the destination root", [&] { Make("frame.lsp", "(frame)"); },
+       {"-R", "src", "frame.lsp/x"}, false, 1},
+      {"a stale output in a directory that cannot be written",
+       [&] {
+         std::filesystem::create_directories(m_dir / "out/sub");
+         Make("out/sub/gone.lsp", EncryptedFileBytes("(gone)"));
+       },
+       {"-R", "-U", "--delete", "src", "out"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,10 +158,17 @@ TEST_F(ContainmentTest, ADryRunReportsWhatTheRunWill) {
     dry.insert(dry.begin(), "-N");
     const ToolResult planned = Run(dry, c.unprivileged);
     const ToolResult done = Run(c.arguments, c.unprivileged);
-    EXPECT_EQ(planned.exitCode, 2);
+    EXPECT_EQ(planned.exitCode, c.exitCode);
     EXPECT_EQ(planned.exitCode, done.exitCode);
     EXPECT_EQ(Failures(planned), Failures(done));
-    EXPECT_FALSE(Failures(done).empty());
+    if (c.exitCode == 1) {
+      EXPECT_EQ(planned.out, "");
+      EXPECT_EQ(planned.err, done.err);
+      EXPECT_NE(done.err.find("Cannot make directory: "), std::string::npos) << done.err;
+    } else {
+      EXPECT_FALSE(Failures(done).empty());
+    }
+    std::filesystem::remove(m_dir / "frame.lsp");
   }
 }
 

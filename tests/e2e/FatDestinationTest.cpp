@@ -87,7 +87,7 @@ TEST_F(FatDestinationTest, ACasePairGivesOneOutputAndOneRefusal) {
 
 // -U over outputs already there writes a changed source's output again. FAT keeps times in
 // 2-second steps and this FUSE driver sets a file's time when it renames it, so an output never
-// shows its source's time here and -U writes every file again; that is not asserted.
+// shows its source's time here: the contents decide, and an unchanged file is not written.
 TEST_F(FatDestinationTest, UpdateWritesAChangedSourceAgain) {
   Make("src/x.lsp", "(x)");
   Make("src/sub/y.lsp", "(y)");
@@ -97,6 +97,7 @@ TEST_F(FatDestinationTest, UpdateWritesAChangedSourceAgain) {
   WriteFile(m_dir / "src/x.lsp", "(x changed)");
   SetAge(m_dir / "src/x.lsp", 1800);
   Run({"-R", "-U", "src", "fat/out"}, 0);
+  EXPECT_EQ(m_summary, SummaryText(1, 0, 1, 0, 0, 0));
   EXPECT_EQ(Decrypted("x.lsp"), "(x changed)");
   EXPECT_EQ(Decrypted("sub/y.lsp"), "(y)");
   EXPECT_EQ(OnFat(), (std::vector<std::string>{"out/sub/y.lsp", "out/x.lsp"}));

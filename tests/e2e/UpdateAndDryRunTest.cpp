@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fcntl.h>
@@ -70,7 +71,8 @@ TEST_F(UpdateAndDryRunTest, UpdateWritesOnlyWhatChanged) {
     std::function<void()> change;
     std::vector<std::string> lines;
   } const cases[] = {
-      {"a source touched", [&] { SetAge(Src("a.lsp"), 60); }, {"Encrypted file: " + Src("a.lsp")}},
+      {"a source changed", [&] { WriteFile(Src("a.lsp"), "(A)"); SetAge(Src("a.lsp"), 60); },
+       {"Encrypted file: " + Src("a.lsp")}},
       {"a source rewritten with another size at the same time",
        [&] {
          struct stat info;
@@ -80,7 +82,8 @@ TEST_F(UpdateAndDryRunTest, UpdateWritesOnlyWhatChanged) {
          ::utimensat(AT_FDCWD, Src("b.lsp").c_str(), times, 0);
        },
        {"Encrypted file: " + Src("b.lsp")}},
-      {"a copy's source touched", [&] { SetAge(Src("c.dcl"), 60); }, {"Copied file: " + Src("c.dcl")}},
+      {"a copy's source changed", [&] { WriteFile(Src("c.dcl"), "dialog C"); SetAge(Src("c.dcl"), 60); },
+       {"Copied file: " + Src("c.dcl")}},
       {"a destination deleted", [&] { std::filesystem::remove(Out("sub/d.lsp")); }, {"Encrypted file: " + Src("sub/d.lsp")}},
       {"a destination damaged", [&] { WriteFile(Out("a.lsp"), "garbage"); }, {"Encrypted file: " + Src("a.lsp")}},
   };
@@ -96,6 +99,7 @@ TEST_F(UpdateAndDryRunTest, UpdateWritesOnlyWhatChanged) {
   ASSERT_TRUE(DecryptFileBytes(ReadFile(Out("b.lsp")), DevelopmentSettings(), plain, reason));
   EXPECT_EQ(plain, "(b 2)");
   // With -O, a changed file gets -O's line; unchanged ones are still left alone.
+  WriteFile(Src("a.lsp"), "(a 3)");
   SetAge(Src("a.lsp"), 30);
   EXPECT_EQ(Run({"-R", "-U", "-O", "-Cdcl", "src", "out"}),
             (std::vector<std::string>{"[!] File already exists and wil be overwritten: " + Out("a.lsp"),
@@ -155,8 +159,91 @@ TEST_F(UpdateAndDryRunTest, UpdateRecognisesCopiedEncryptedSourcesAndWorksOnSing
   EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}), std::vector<std::string>{"Encrypted file: src/a.lsp"});
   EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}), std::vector<std::string>{});
   EXPECT_EQ(m_summary, SummaryText(0, 0, 1, 0, 0, 0));
+  WriteFile(Src("a.lsp"), "(a 2)");
   SetAge(Src("a.lsp"), 10);
   EXPECT_EQ(Run({"-U", "src/a.lsp", "single.des"}), std::vector<std::string>{"Encrypted file: src/a.lsp"});
+}
+
+// A fresh checkout gives every source a new time and the same bytes: -U compares contents, writes
+// nothing, and gives the outputs the sources' times, so the next run goes by time alone. What
+// differs is written; -N decides the same and changes no time.
+TEST_F(UpdateAndDryRunTest, UpdateDecidesByContentWhenTheTimesDiffer) {
+  WriteFile(Src("empty.lsp"), "");
+  AgeTree(m_dir / "src");
+  for (const char* keys : {"-U", "-UD"}) {
+    SCOPED_TRACE(keys);
+    std::filesystem::remove_all(m_dir / "out");
+    const std::vector<std::string> update = {"-R", keys, "-Cdcl", "src", "out"};
+    EXPECT_EQ(Run(update).size(), 5u);
+    const auto written = Snapshot(m_dir / "out");
+    // Touched: a new time, the same bytes.
+    for (const char* name : {"a.lsp", "b.lsp", "c.dcl", "empty.lsp", "sub/d.lsp"}) SetAge(Src(name), 30);
+    const auto touched = Snapshot(m_dir / "src");
+    EXPECT_EQ(Run({"-N", "-R", keys, "-Cdcl", "src", "out"}), std::vector<std::string>{"Dry run: nothing was written."});
+    EXPECT_EQ(Snapshot(m_dir / "out"), written);
+    EXPECT_EQ(Run(update), std::vector<std::string>{});
+    EXPECT_EQ(m_summary, SummaryText(0, 0, 5, 0, 0, 0));
+    const auto after = Snapshot(m_dir / "out");
+    for (const auto& [name, file] : after) {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(file.first == written.at(name).first) << "rewritten";
+      EXPECT_EQ(file.second, touched.at(name).second) << "the output did not take the source's time";
+    }
+    // By time now: a damaged body that a run going by time cannot see stays until the next touch.
+    EXPECT_EQ(Run(update), std::vector<std::string>{});
+    // A changed source, an output of another key, a damaged output: written again.
+    WriteFile(Src("b.lsp"), std::string("(b ") + keys + ")");
+    SetAge(Src("b.lsp"), 20);
+    SetAge(Src("a.lsp"), 20);
+    SetAge(Src("c.dcl"), 20);
+    WriteFile(Out("c.dcl"), std::string("dialog ") + keys);
+    RunSetup otherKey;
+    otherKey.environment = {{"LSPENCRYPT_KEY", std::string(80, '7')}};
+    RunToClosingLine(m_dir.Path(), {"-U", "src/sub/d.lsp", "out/sub/d.lsp"}, 0, nullptr, otherKey);
+    SetAge(Src("sub/d.lsp"), 20);
+    EXPECT_EQ(Sorted(Run(update)), Sorted({"Encrypted file: " + Src("b.lsp"), "Copied file: " + Src("c.dcl"),
+                                           "Encrypted file: " + Src("sub/d.lsp")}));
+    EXPECT_EQ(m_summary, SummaryText(2, 1, 2, 0, 0, 0));
+  }
+}
+
+// Times are compared at 100 ns, the unit Windows keeps: a destination within the same 100 ns is
+// up to date by time (even when its body is damaged past the first block, which only a content
+// check would see), one just outside it has its contents compared.
+TEST_F(UpdateAndDryRunTest, UpdateComparesTimesAtOneHundredNanoseconds) {
+  WriteFile(Src("long.lsp"), std::string(1000, ';') + "(princ)");
+  AgeTree(m_dir / "src");
+  const std::vector<std::string> update = {"-U", "src", "out"};
+  Run(update);
+  struct stat info;
+  ASSERT_EQ(::stat(Src("long.lsp").c_str(), &info), 0);
+  struct Case {
+    long nanoseconds;  // of the source's time
+    long destinationNanoseconds;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {123456789, 123456700, {}},
+      {123456700, 123456799, {}},
+      {123456789, 123456699, {"Encrypted file: " + Src("long.lsp")}},
+  };
+  std::string damaged = ReadFile(Out("long.lsp"));
+  damaged[900] = static_cast<char>(damaged[900] ^ 0x55);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destinationNanoseconds);
+    const std::string& output = damaged;
+    WriteFile(Out("long.lsp"), output);
+    struct timespec source[2] = {info.st_mtim, info.st_mtim};
+    source[1].tv_nsec = c.nanoseconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, Src("long.lsp").c_str(), source, 0), 0);
+    struct timespec destination[2] = {info.st_mtim, info.st_mtim};
+    destination[1].tv_nsec = c.destinationNanoseconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, Out("long.lsp").c_str(), destination, 0), 0);
+    std::vector<std::string> lines = Run(update);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.rfind("Subdirectory", 0) == 0; }),
+                lines.end());
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 TEST_F(UpdateAndDryRunTest, DryRunPrintsWhatARunWouldDoAndChangesNothing) {

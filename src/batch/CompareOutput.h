@@ -1,0 +1,27 @@
+#pragma once
+
+#include "batch/RunContext.h"
+#include "batch/SourceAndDestination.h"
+#include "platform/FileStatus.h"
+
+#include <wx/string.h>
+
+#include <cstdio>
+#include <memory>
+
+using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// What comparing an output with its source found.
+struct Verdict {
+  enum class Kind { kMatch, kDiffers, kSourceError, kOutputError };
+  Kind kind = Kind::kMatch;
+  int error = 0;     // kSourceError, kOutputError
+  wxString reason;   // kDiffers: what differs, for a reason line
+};
+
+// Reads the opened source and the output side by side, once, in pieces. With `decrypt` the
+// output is the source's encryption: its header must be one the loader reads and its body
+// decrypt, with the run's settings, to the source; without, it equals the source byte for byte.
+// `opened` is what the output's open saw. --verify and -U ask it.
+Verdict CompareOutput(const RunContext& run, SourceFile& source, std::FILE* output, const FileStatus& opened,
+                      bool decrypt);

@@ -1,0 +1,94 @@
+#include "batch/UpToDate.h"
+
+#include "batch/CompareOutput.h"
+#include "coder/EncryptedBody.h"
+#include "coder/FileFormat.h"
+#include "coder/ReproducibleKey.h"
+#include "platform/FileTimes.h"
+#include "platform/Secrets.h"
+#include "platform/SourceFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Where the per-file key bytes start, after the header and their 16-bit length.
+constexpr std::size_t kPerFileKeyOffset = FileFormat::kHeaderSize + 2;
+
+// -D: an output made with a drawn key (or from other bytes) is not the reproducible one, even
+// when it decrypts right. Only the whole source tells which key it gives. True without -D.
+bool HasDerivedKey(const RunContext& run, SourceFile& source, const std::uint8_t* perFileKey) {
+  if (run.derivation == nullptr) return true;
+  std::uint8_t derived[FileFormat::kPerFileKeySize];
+  if (PerFileKeyOfSource(*run.derivation, source.file.get(), derived) != 0) return false;
+  const bool same = std::memcmp(derived, perFileKey, sizeof derived) == 0;
+  WipeMemory(derived, sizeof derived);
+  return same;
+}
+
+// The per-file key bytes of the open encrypted output, read from where the header puts them.
+bool ReadPerFileKey(std::FILE* output, std::uint8_t (&perFileKey)[FileFormat::kPerFileKeySize]) {
+  return std::fseek(output, static_cast<long>(kPerFileKeyOffset), SEEK_SET) == 0 &&
+         std::fread(perFileKey, 1, sizeof perFileKey, output) == sizeof perFileKey;
+}
+
+}  // namespace
+
+bool SameModificationTime(const FileTime& first, const FileTime& second) {
+  return first.seconds == second.seconds && first.nanoseconds / 100 == second.nanoseconds / 100;
+}
+
+bool IsUpToDate(const FileStatus& source, const FileStatus& destination, bool encrypt,
+                const std::function<bool()>& sourceIsEncrypted, const std::function<bool()>& startMatches,
+                const std::function<bool()>& contentMatches) {
+  if (!destination.isRegular) return false;
+  if (!SameModificationTime(destination.modified, source.modified)) return contentMatches();
+  if (encrypt && destination.size == source.size + static_cast<std::int64_t>(FileFormat::kBodyOffset))
+    return startMatches();
+  if (destination.size != source.size) return false;
+  // The same size: a copy, or an encryption of a source that is itself encrypted and so was
+  // copied. Only the source can tell which.
+  return !encrypt || sourceIsEncrypted();
+}
+
+bool EncryptedStartMatches(const RunContext& run, SourceFile& source, const Destination& destination) {
+  constexpr std::size_t kBlock = 8;
+  std::uint8_t output[FileFormat::kBodyOffset + kBlock];
+  std::size_t got = 0;
+  if (destination.directory->ReadEntryStart(destination.name, output, sizeof output, got, &destination.status) != 0)
+    return false;
+  std::uint8_t input[kBlock];
+  errno = 0;
+  const std::size_t size = std::fread(input, 1, sizeof input, source.file.get());
+  if (std::ferror(source.file.get()) || got != FileFormat::kBodyOffset + size) return false;
+  CEncryptedBody body(run.settings, run.cycle);
+  if (!body.Start(output, got)) return false;
+  std::uint8_t* block = output + FileFormat::kBodyOffset;
+  body.Apply(block, size);
+  if (std::memcmp(block, input, size) != 0) return false;
+  return HasDerivedKey(run, source, output + kPerFileKeyOffset);
+}
+
+bool OutputHoldsSource(const RunContext& run, SourceFile& source, const Destination& destination, bool encrypt) {
+  FileFormat::Kind kind = FileFormat::Kind::kPlain;
+  if (encrypt && ClassifySource(source, kind) != 0) return false;
+  // Refused when it is written; there is no output to compare.
+  if (kind == FileFormat::Kind::kInvalidHeader) return false;
+  FileStatus opened;
+  int error = 0;
+  const Stream output(destination.directory->OpenEntryForReading(destination.name, opened, error, &destination.status),
+                      &std::fclose);
+  if (output == nullptr || IsSameFile(opened, source.status)) return false;
+  const bool decrypt = encrypt && kind == FileFormat::Kind::kPlain;
+  if (CompareOutput(run, source, output.get(), opened, decrypt).kind != Verdict::Kind::kMatch) return false;
+  // What was compared must be one version of each.
+  if (!IsUnchanged(source.file.get(), source.status) || !IsUnchanged(output.get(), opened)) return false;
+  if (decrypt) {
+    std::uint8_t perFileKey[FileFormat::kPerFileKeySize];
+    if (run.derivation != nullptr && (!ReadPerFileKey(output.get(), perFileKey) || !HasDerivedKey(run, source, perFileKey)))
+      return false;
+  }
+  if (!run.options.dryRun) SetModifiedTime(output.get(), source.status.modified);
+  return true;
+}
