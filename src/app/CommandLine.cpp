@@ -283,9 +283,11 @@ int PrepareDestinationDirectory(const BatchOptions& options) {
     PrintError(ArgumentMessages::kNotWritableDirectory + options.destination.GetFullPath());
     return 1;
   }
-  if (options.dryRun && representable) return 0;
-  // Another run may create it at the same moment, which is as good.
-  const int error = representable ? CreateDirectoryTree(native.c_str()) : EILSEQ;
+  // A dry run decides as the run does, making nothing. Another run may create it at the same
+  // moment, which is as good.
+  const int error = !representable   ? EILSEQ
+                    : options.dryRun ? CheckDirectoryTree(native.c_str())
+                                     : CreateDirectoryTree(native.c_str());
   if (error != 0) {
     PrintError(ArgumentMessages::kCannotMakeDirectory + options.destination.GetFullPath());
     // The reason, as for every failure, names the directory that could not be made.

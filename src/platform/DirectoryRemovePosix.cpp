@@ -113,6 +113,11 @@ Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize
   } else if (FillStatus(checked, status), !isOutput(status, start.data(), got)) {
     removal = Removal::kLeft;
   }
+  // A dry run meets what the removal would: renaming in a directory this user cannot write.
+  if (removal == Removal::kRemoved && pretend && ::faccessat(m_fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    error = errno;
+    removal = Removal::kFailed;
+  }
   if (removal != Removal::kRemoved || pretend) {
     ::close(fd);
     return removal;

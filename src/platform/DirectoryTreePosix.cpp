@@ -32,6 +32,31 @@ int CreateDirectoryTree(const char* path) {
   return MakeDirectory(tree);
 }
 
+int CheckDirectoryTree(const char* path) {
+  std::string level(path);
+  while (level.size() > 1 && level.back() == '/') level.pop_back();
+  if (level.empty()) return ENOENT;
+  const std::string tree = level;
+  for (;;) {
+    struct stat info;
+    if (::stat(level.c_str(), &info) == 0) {
+      if (!S_ISDIR(info.st_mode)) return level == tree ? EEXIST : ENOTDIR;
+      if (level == tree) return 0;
+      // The level below it is what would be made here.
+      return ::access(level.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    }
+    // ENOTDIR: a level above is a file, as mkdir would find.
+    if (errno != ENOENT) return errno;
+    const std::size_t slash = level.find_last_of('/');
+    if (slash == std::string::npos) {
+      level = ".";
+    } else {
+      level.erase(slash == 0 ? 1 : slash);
+      while (level.size() > 1 && level.back() == '/') level.pop_back();
+    }
+  }
+}
+
 bool IsWritableDirectory(const char* path) {
   struct stat info;
   return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode) && ::access(path, W_OK | X_OK) == 0;

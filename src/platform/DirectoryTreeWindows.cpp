@@ -37,6 +37,27 @@ int CreateDirectoryTree(const char* path) {
   return MakeLevel(tree);
 }
 
+int CheckDirectoryTree(const char* path) {
+  std::wstring tree;
+  if (const int error = ToWin32LevelPath(path, tree)) return error;
+  if (tree.empty()) return ENOENT;
+  const std::size_t root = Win32RootLength(tree);
+  for (std::wstring level = tree;;) {
+    const DWORD attributes = ::GetFileAttributesW(level.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      // Making the tree meets the file when it tries to make that level.
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return EEXIST;
+      if (level == tree) return 0;
+      return IsWritableDirectory(NativeFromWide(level.c_str(), level.size()).c_str()) ? 0 : EACCES;
+    }
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return ErrnoFromWin32(error);
+    const std::size_t separator = level.find_last_of(L'\\');
+    if (level.size() <= root || separator == std::wstring::npos || separator < root) return ENOENT;
+    level.erase(separator);
+  }
+}
+
 bool IsWritableDirectory(const char* path) {
   std::wstring directory;
   if (ToWin32Path(path, directory) != 0 || !IsDirectoryPath(directory)) return false;
