@@ -35,8 +35,10 @@ BatchOptions FitOpenFileLimit(BatchOptions options) {
   const long room = std::max(1L, (limit - kFilesOfTheWalk) / kFilesPerWorker);
   if (WorkerCount(options.workers) <= room) return options;
   options.workers = static_cast<int>(room);
-  PrintError("Note: using -J" + std::to_string(room) + ", as the limit of " + std::to_string(limit) +
-             " open files allows no more.");
+  // No trouble: -Q keeps it to itself.
+  if (!options.quiet)
+    PrintError("Note: using -J" + std::to_string(room) + ", as the limit of " + std::to_string(limit) +
+               " open files allows no more.");
   return options;
 }
 
@@ -50,10 +52,14 @@ int StartRun(const BatchOptions& requested, const LoaderSettings& settings, cons
     PrintError("Cannot derive reproducible keys: the digest library failed.");
     return 1;
   }
+  VerifyTally verified;
   const RunContext run{options,  settings, std::make_shared<const CGostCycle>(settings.tables), draws, nullptr, false,
-                       options.reproducible ? &derivation : nullptr};
+                       options.reproducible ? &derivation : nullptr, &verified};
   ConsoleLogger console;
   const int status = RunExitStatus(RunBatch(run, console));
+  if (options.verify && verified.SuggestsOtherSettings())
+    PrintError("Note: every file differs from its first encrypted byte on; the key or the tables are not the ones "
+               "these files were made with.");
   // Lines that never reached their file make a run that cannot be checked afterwards.
   const int outputError = StandardOutputError();
   if (outputError == 0) return status;

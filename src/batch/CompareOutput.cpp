@@ -78,7 +78,10 @@ Verdict CompareOutput(const RunContext& run, SourceFile& source, std::FILE* outp
     if (differ.first != held.begin() + outputGot) {
       // Counted from 1, as cmp counts.
       const long long at = offset + (differ.first - held.begin()) + 1;
-      return Differs(wxString::Format(wxT("it differs from what the source gives at byte %lld"), at));
+      Verdict verdict = Differs(wxString::Format(wxT("it differs from what the source gives at byte %lld"), at));
+      verdict.bodiesCompared = true;
+      verdict.firstDifference = at - 1;
+      return verdict;
     }
     if (outputGot < sourceGot) return Differs(wxT("it is shorter than what the source gives"));
     offset += static_cast<std::int64_t>(sourceGot);
@@ -87,6 +90,8 @@ Verdict CompareOutput(const RunContext& run, SourceFile& source, std::FILE* outp
   std::size_t extra = 0;
   if (const int error = FillFromOutput(output, held.data(), 1, extra)) return Failed(Verdict::Kind::kOutputError, error);
   if (extra > 0) return Differs(wxT("it is longer than what the source gives"));
-  return Verdict();
+  Verdict match;
+  match.bodiesCompared = true;
+  return match;
 }
 

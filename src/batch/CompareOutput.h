@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -17,6 +18,10 @@ struct Verdict {
   Kind kind = Kind::kMatch;
   int error = 0;     // kSourceError, kOutputError
   wxString reason;   // kDiffers: what differs, for a reason line
+  // The bodies were read side by side (sizes and header were right), and where they first
+  // differ: the offset in the output, -1 when they do not.
+  bool bodiesCompared = false;
+  std::int64_t firstDifference = -1;
 };
 
 // Reads the opened source and the output side by side, once, in pieces. With `decrypt` the

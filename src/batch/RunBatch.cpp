@@ -49,7 +49,7 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   CRunOutputs outputs(root.destinationPath,
                       [destinationRoot, dryRun = options.dryRun] { return NamesFoldCase(*destinationRoot, dryRun); });
   RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs,
-                   named && IsInsideDirectory(destinationNative, sourceNative), run.derivation};
+                   named && IsInsideDirectory(destinationNative, sourceNative), run.derivation, run.verified};
   COrderedWork work(logger, WorkerCount(options.workers));
   Walk walk{local, work, runStart, false, FileIdentity(), {}, {}, {}};
   auto opened = std::make_shared<CDirectory>();
@@ -92,7 +92,7 @@ void RemoveLeftoversBeside(const RunContext& run, Logger& logger, const Destinat
 void ProcessSingleFile(const RunContext& run, Logger& logger, const FileTime& runStart) {
   const BatchOptions& options = run.options;
   CRunOutputs outputs;
-  RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs, false, run.derivation};
+  RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs, false, run.derivation, run.verified};
   if (options.verify) return VerifySingleFile(local, logger);
   const Destination destination = LookAtDestination(options.destination.GetFullPath());
   SourceFile input;
@@ -145,6 +145,9 @@ Tally RunBatch(const RunContext& run, Logger& output) {
     WalkDirectoryRun(run, logger, runStart);
   }
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+  // -Q: a run that went well prints nothing at all, so that a job run by cron mails only on
+  // trouble.
+  if (run.options.quiet && RunExitStatus(logger.Counts()) == kExitRunComplete) return logger.Counts();
   // A dry run's counts read like a real run's; this line says they are not.
   if (run.options.dryRun) output.Info(Messages::kDryRunNote);
   const SummaryKind summary = run.options.verify        ? SummaryKind::kVerify
@@ -152,7 +155,7 @@ Tally RunBatch(const RunContext& run, Logger& output) {
                                                         : SummaryKind::kRun;
   output.Info(SummaryLine(logger.Counts(), summary));
   output.Info(wxEmptyString);
-  output.Info(Messages::kClosingStart + wxString::Format(wxT("%lld"), static_cast<long long>(elapsed.count())) +
-              Messages::kClosingEnd);
+  output.Info((run.options.verify ? Messages::kVerificationClosingStart : Messages::kClosingStart) +
+              wxString::Format(wxT("%lld"), static_cast<long long>(elapsed.count())) + Messages::kClosingEnd);
   return logger.Counts();
 }

@@ -2,6 +2,7 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/RunOutputs.h"
+#include "batch/VerifyTally.h"
 #include "coder/LoaderSettings.h"
 #include "coder/ReproducibleKey.h"
 #include "crypto/GostCycle.h"
@@ -26,4 +27,6 @@ struct RunContext {
   bool destinationInsideSource = false;
   // -D: the key that per-file keys are derived from; null when they are drawn.
   const DerivationKey* derivation = nullptr;
+  // --verify: what the compared bodies showed; null when nobody asks.
+  VerifyTally* verified = nullptr;
 };

@@ -54,7 +54,13 @@ void VerifyOutput(const RunContext& run, Logger& logger, SourceFile& source, COu
     logger.Report(Messages::kSameFile, source.path, Messages::kReasonSameFile);
     return;
   }
-  const Verdict verdict = CompareOutput(run, source, output.get(), opened, encrypt && kind == FileFormat::Kind::kPlain);
+  const bool decrypt = encrypt && kind == FileFormat::Kind::kPlain;
+  const Verdict verdict = CompareOutput(run, source, output.get(), opened, decrypt);
+  // An empty body matches under any key and tells nothing.
+  if (decrypt && verdict.bodiesCompared && source.status.size > 0 && run.verified != nullptr) {
+    ++run.verified->compared;
+    if (verdict.firstDifference == static_cast<std::int64_t>(FileFormat::kBodyOffset)) ++run.verified->fromFirstByte;
+  }
   if (verdict.kind == Verdict::Kind::kSourceError) {
     logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(verdict.error));
   } else if (verdict.kind == Verdict::Kind::kOutputError) {

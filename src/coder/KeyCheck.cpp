@@ -78,7 +78,9 @@ bool CheckKeyAgainst(const char* expected, const LoaderSettings& settings, std::
   if (!ParseKeyCheck(expected, wanted, error)) return false;
   const std::string actual = KeyCheckValue(settings);
   if (actual == wanted) return true;
-  error = "Key check value does not match: the settings give " + actual + ", " + kKeyCheckSetting + " expects " +
-          wanted;
+  // The likely cause in a CI job: a secret that was never mapped into it.
+  const std::string unset = settings.developmentKey ? std::string(" (") + kKeySetting + " is not set)" : "";
+  error = "Key check value does not match: the settings give " + actual + unset + ", " + kKeyCheckSetting +
+          " expects " + wanted;
   return false;
 }

@@ -97,6 +97,8 @@ constexpr wxChar kTooDeepEnd[] = wxT(" are not processed!");
 // the elapsed whole seconds.
 constexpr wxChar kDryRunNote[] = wxT("Dry run: nothing was written.");
 constexpr wxChar kClosingStart[] = wxT("Encryption process ended in ");
+// --verify encrypts nothing: "Verification ended in N seconds."
+constexpr wxChar kVerificationClosingStart[] = wxT("Verification ended in ");
 constexpr wxChar kClosingEnd[] = wxT(" seconds.");
 
 // Named in place of a path when standard output could not be written:

@@ -39,7 +39,15 @@ TEST(KeyCheck, TheSettingMustGiveTheExpectedValue) {
   EXPECT_TRUE(CheckKeyAgainst(nullptr, development, error));
   EXPECT_TRUE(CheckKeyAgainst(" 41a742 ", development, error));
   EXPECT_FALSE(CheckKeyAgainst("2965cd", development, error));
-  EXPECT_EQ(error, "Key check value does not match: the settings give 41A742, LSPENCRYPT_KEY_CHECK expects 2965CD");
+  // The development key: the key was never set, which says why.
+  EXPECT_EQ(error, "Key check value does not match: the settings give 41A742 (LSPENCRYPT_KEY is not set), "
+                   "LSPENCRYPT_KEY_CHECK expects 2965CD");
+  LoaderSettings other = development;
+  other.developmentKey = false;
+  other.builtinKey[0] = 0xFF;
+  EXPECT_FALSE(CheckKeyAgainst("41a742", other, error));
+  EXPECT_EQ(error.rfind("Key check value does not match: the settings give ", 0), 0u);
+  EXPECT_EQ(error.find("is not set"), std::string::npos) << error;
   EXPECT_FALSE(CheckKeyAgainst("41A7", development, error));
   EXPECT_EQ(error, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits, but it has 4 characters.");
 }

@@ -88,7 +88,6 @@ TEST_F(RunReportTest, ADryRunSaysSoRightBeforeTheSummary) {
   } const cases[] = {
       {{"-N", "-R", "src", "out"}, true},
       {{"-N", "src/a.lsp", "out.des"}, true},
-      {{"-N", "-Q", "-R", "src", "out"}, true},
       {{"-R", "src", "out"}, false},
       {{"src/a.lsp", "out.des"}, false},
   };
@@ -113,7 +112,6 @@ TEST_F(RunReportTest, ARunWithoutRecursionNamesEachSubdirectoryItLeavesOut) {
       {{"src", "out"},
        {"Encrypted file: " + Src("a.lsp"), kNotEntered + Src("dir.lsp"), kNotEntered + Src("sub")}},
       {{"-R", "src", "out"}, {"Encrypted file: " + Src("a.lsp"), "Encrypted file: " + Src("sub/c.lsp")}},
-      {{"-Q", "src", "out"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -157,6 +155,27 @@ TEST_F(RunReportTest, QuietKeepsOnlyFailuresAndTheClosingLines) {
     EXPECT_EQ(quietSummary, loudSummary);
     EXPECT_EQ(kept.err, full.err);
   }
+}
+
+// A run that went well prints nothing at all with -Q, so that a job run by cron mails only on
+// trouble; standard error keeps only what is trouble (a missing key).
+TEST_F(RunReportTest, QuietPrintsNothingAtAllWhenTheRunWentWell) {
+  RunSetup keyed;
+  keyed.environment = {{"LSPENCRYPT_KEY", std::string(80, 'a')}};
+  RunSetup unkeyed;
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"-Q", "-R", "src", "out"}, {"-QN", "-R", "src", "out2"}, {"-Q", "-R", "-U", "src", "out"},
+           {"--verify", "-Q", "-R", "src", "out"}, {"-Q", "src/a.lsp", "a.des"}}) {
+    SCOPED_TRACE(arguments.front() + " " + arguments.back());
+    const ToolResult result = RunInDirectory(m_dir.Path(), arguments, keyed);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+  }
+  std::filesystem::remove(m_dir / "a.des");
+  const ToolResult development = RunInDirectory(m_dir.Path(), {"-Q", "src/a.lsp", "a.des"}, unkeyed);
+  EXPECT_EQ(development.out, "");
+  EXPECT_EQ(development.err, kDevelopmentKeyNote);
 }
 
 TEST_F(RunReportTest, AReasonNamesThePathTheSystemRefused) {

@@ -138,7 +138,8 @@ TEST_F(Settings, AMalformedSettingStopsTheRunBeforeAnythingIsCreated) {
       {{{"LSPENCRYPT_KEY_FILE", kKey.substr(0, 64)}},
        "LSPENCRYPT_KEY_FILE holds what looks like a key, not a file path\n"},
       // The settings must give the key check value a release job names.
-      {{{"LSPENCRYPT_KEY_CHECK", "2965CD"}}, noMatch + "41A742, LSPENCRYPT_KEY_CHECK expects 2965CD\n"},
+      {{{"LSPENCRYPT_KEY_CHECK", "2965CD"}},
+       noMatch + "41A742 (LSPENCRYPT_KEY is not set), LSPENCRYPT_KEY_CHECK expects 2965CD\n"},
       {{{"LSPENCRYPT_KEY", kVectorKey}, {"LSPENCRYPT_SBOX", "z"}, {"LSPENCRYPT_KEY_CHECK", " 2965cd "}},
        noMatch + "368474, LSPENCRYPT_KEY_CHECK expects 2965CD\n"},
       {{{"LSPENCRYPT_KEY_CHECK", "41A74"}}, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits, but it has 5 characters.\n"},

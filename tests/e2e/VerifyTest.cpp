@@ -145,6 +145,28 @@ TEST_F(VerifyTest, AnotherKeyDoesNotMatch) {
   EXPECT_EQ(m_summary, "Summary: 3 verified, 3 failed.");
 }
 
+// A wrong key turns every body into noise from its first byte on; damage leaves the rest alone.
+// The -D tree makes the outcome the same on every run: its bytes do not depend on chance.
+TEST_F(VerifyTest, EveryFileDifferingFromItsFirstByteOnPointsAtTheSettings) {
+  const std::string note = "Note: every file differs from its first encrypted byte on; the key or the tables are not "
+                           "the ones these files were made with.\n";
+  RunToClosingLine(m_dir.Path(), {"-RD", "-Cdcl", "src", "repro"}, 0);
+  RunSetup other;
+  other.environment["LSPENCRYPT_KEY"] = kOtherKey;
+  Verify({"-R", "-Cdcl", "src", "repro"}, 2, other);
+  EXPECT_EQ(m_summary, "Summary: 3 verified, 3 failed.");
+  ASSERT_GE(m_err.size(), note.size());
+  EXPECT_EQ(m_err.substr(m_err.size() - note.size()), note) << m_err;
+  // Two files are too few to tell.
+  Verify({"src/a.lsp", "repro/a.lsp"}, 2, other);
+  EXPECT_EQ(m_err.find("Note: every file"), std::string::npos) << m_err;
+  // Damage to one file with the right key.
+  FlipByte(m_dir / "repro/a.lsp", 61);
+  Verify({"-R", "-Cdcl", "src", "repro"}, 2);
+  EXPECT_EQ(m_summary, "Summary: 5 verified, 1 failed.");
+  EXPECT_EQ(m_err.find("Note: every file"), std::string::npos) << m_err;
+}
+
 TEST_F(VerifyTest, ASingleFile) {
   RunToClosingLine(m_dir.Path(), {"src/a.lsp", "a.des"}, 0);
   EXPECT_EQ(Verify({"src/a.lsp", "a.des"}, 0), std::vector<std::string>{"Verified file: a.des"});

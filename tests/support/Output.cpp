@@ -28,7 +28,9 @@ std::vector<std::string> Lines(const std::string& output) {
 }
 
 bool StripClosingLine(std::string& output, std::string* summary) {
-  const std::string opening = "\n\nEncryption process ended in ";
+  // --verify closes with its own line.
+  std::string opening = "\n\nEncryption process ended in ";
+  if (output.rfind(opening) == std::string::npos) opening = "\n\nVerification ended in ";
   const std::string closing = " seconds.\n";
   const std::size_t at = output.rfind(opening);
   if (at == std::string::npos || output.size() < at + opening.size() + closing.size()) return false;
