@@ -22,9 +22,15 @@ done
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [[ "$maintainer" == *"lspencrypt project"* && "$maintainer" != *localhost* ]] || fail "Maintainer: $maintainer"
 
+# Debian's own checks: no error and no warning. A sanitizer build is no package anyone ships.
+if command -v lintian >/dev/null && ! grep -q '^LSPENCRYPT_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)
+  [ -z "$findings" ] || fail "lintian: $findings"
+fi
+
 dpkg -x "$deb" "$work/root"
 for file in usr/bin/lspencrypt usr/share/man/man1/lspencrypt.1.gz usr/share/doc/lspencrypt/README.md \
-    usr/share/doc/lspencrypt/copyright usr/share/doc/lspencrypt/CHANGELOG.md; do
+    usr/share/doc/lspencrypt/copyright usr/share/doc/lspencrypt/CHANGELOG.md usr/share/doc/lspencrypt/changelog.gz; do
   [ -f "$work/root/$file" ] || fail "package lacks /$file"
 done
 
