@@ -54,30 +54,30 @@ Verdict CompareOutput(const RunContext& run, SourceFile& source, std::FILE* outp
   if (opened.size != expected && (source.status.size > 0 || opened.size < expected))
     return Differs(SizeReason(opened.size, expected));
   CEncryptedBody body(run.settings, run.cycle);
-  if (decrypt) {
-    std::array<std::uint8_t, FileFormat::kBodyOffset> start;
-    std::size_t got = 0;
-    if (const int error = FillFromOutput(output, start.data(), start.size(), got))
-      return Failed(Verdict::Kind::kOutputError, error);
-    if (!body.Start(start.data(), got)) return Differs(wxT("the header is not one the loader reads"));
-  }
   const SourceHead head{source.head.data(), source.headSize};
   CSourceChunks chunks(source.file.get(), &source.status, source.headRead ? &head : nullptr);
   std::array<std::uint8_t, kPieceSize> given;
-  std::array<std::uint8_t, kPieceSize> held;
-  std::int64_t offset = header;  // of the output's next byte
+  // The header is read with the first piece of the body: one read for a small file.
+  std::array<std::uint8_t, FileFormat::kBodyOffset + kPieceSize> read;
+  std::size_t pending = static_cast<std::size_t>(header);  // header bytes still to read
+  std::int64_t offset = header;  // of the output's next body byte
   for (;;) {
     std::size_t sourceGot = 0;
     if (const int error = FillFromSource(chunks, given.data(), given.size(), sourceGot))
       return Failed(Verdict::Kind::kSourceError, error);
-    std::size_t outputGot = 0;
-    if (const int error = FillFromOutput(output, held.data(), sourceGot, outputGot))
+    std::size_t got = 0;
+    if (const int error = FillFromOutput(output, read.data(), pending + sourceGot, got))
       return Failed(Verdict::Kind::kOutputError, error);
-    if (decrypt) body.Apply(held.data(), outputGot);
-    const auto differ = std::mismatch(held.begin(), held.begin() + outputGot, given.begin());
-    if (differ.first != held.begin() + outputGot) {
+    if (pending > 0 && !body.Start(read.data(), std::min(got, pending)))
+      return Differs(wxT("the header is not one the loader reads"));
+    std::uint8_t* held = read.data() + pending;
+    const std::size_t outputGot = got > pending ? got - pending : 0;
+    pending = 0;
+    if (decrypt) body.Apply(held, outputGot);
+    const auto differ = std::mismatch(held, held + outputGot, given.begin());
+    if (differ.first != held + outputGot) {
       // Counted from 1, as cmp counts.
-      const long long at = offset + (differ.first - held.begin()) + 1;
+      const long long at = offset + (differ.first - held) + 1;
       Verdict verdict = Differs(wxString::Format(wxT("it differs from what the source gives at byte %lld"), at));
       verdict.bodiesCompared = true;
       verdict.firstDifference = at - 1;
@@ -87,9 +87,15 @@ Verdict CompareOutput(const RunContext& run, SourceFile& source, std::FILE* outp
     offset += static_cast<std::int64_t>(sourceGot);
     if (sourceGot < given.size()) break;
   }
-  std::size_t extra = 0;
-  if (const int error = FillFromOutput(output, held.data(), 1, extra)) return Failed(Verdict::Kind::kOutputError, error);
-  if (extra > 0) return Differs(wxT("it is longer than what the source gives"));
+  // Of the size both opens saw, every byte was compared; one that grew since is the callers'
+  // look after the reading to tell (IsUnchanged). Only a source that said it was empty leaves
+  // the output's end unknown.
+  if (opened.size != expected || source.status.size == 0) {
+    std::size_t extra = 0;
+    if (const int error = FillFromOutput(output, read.data(), 1, extra))
+      return Failed(Verdict::Kind::kOutputError, error);
+    if (extra > 0) return Differs(wxT("it is longer than what the source gives"));
+  }
   Verdict match;
   match.bodiesCompared = true;
   return match;
