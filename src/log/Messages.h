@@ -120,6 +120,8 @@ constexpr wxChar kReasonAlreadyWalked[] = wxT("the same directory was reached th
 namespace ArgumentMessages {
 
 constexpr wxChar kIncompleteParameter[] = wxT("Incomplete parameter.");
+// Followed by the option as written, "--jobs".
+constexpr wxChar kOptionNeedsValue[] = wxT("Option needs a value: ");
 constexpr wxChar kUnknownAlgorithm[] = wxT("Unknown algorithm: ");
 constexpr wxChar kUnknownParameter[] = wxT("Unknown parameter: ");
 constexpr wxChar kTooManyArguments[] = wxT("Too many arguments: ");
