@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/PatternFile.h"
 #include "app/Usage.h"
 #include "batch/ShownPath.h"
 #include "log/ConsoleLine.h"
@@ -131,12 +132,43 @@ ParseResult ApplyBundle(const wxString& argument, BatchOptions& options, const w
   return Continue();
 }
 
-// A long option is the long name of a letter, or (letter 0) a flag of its own.
+ParseResult AddPattern(FilterKind kind, const wxString& pattern, BatchOptions& options) {
+  if (!options.filter.Add(kind, pattern)) return Fail(ArgumentMessages::kInvalidPattern + pattern, nullptr);
+  return Continue();
+}
+
+ParseResult ApplyExclude(const wxString& pattern, BatchOptions& options) {
+  return AddPattern(FilterKind::kExclude, pattern, options);
+}
+
+ParseResult ApplyInclude(const wxString& pattern, BatchOptions& options) {
+  return AddPattern(FilterKind::kInclude, pattern, options);
+}
+
+// The file's patterns take the option's place among the others, as rsync reads them.
+ParseResult ApplyExcludeFrom(const wxString& path, BatchOptions& options) {
+  std::vector<wxString> patterns;
+  wxString reason;
+  if (!ReadPatternFile(path, patterns, reason)) {
+    PrintError(ArgumentMessages::kCannotReadPatternFile + path);
+    PrintError(kProgramPrefix + path + wxT(": ") + reason);
+    return ParseResult{false, 1};
+  }
+  for (const wxString& pattern : patterns) {
+    const ParseResult result = ApplyExclude(pattern, options);
+    if (!result.startRun) return result;
+  }
+  return Continue();
+}
+
+// A long option is the long name of a letter, a flag of its own, or (letter 0, no flag) an
+// option whose value `apply` takes.
 struct LongOption {
   const wxChar* name;
   wxChar letter;
   bool takesValue;
   bool BatchOptions::*flag = nullptr;
+  ParseResult (*apply)(const wxString& value, BatchOptions& options) = nullptr;
 };
 
 const LongOption kLongOptions[] = {
@@ -153,6 +185,9 @@ const LongOption kLongOptions[] = {
     {wxT("verify"), 0, false, &BatchOptions::verify},
     {wxT("delete"), 0, false, &BatchOptions::deleteStale},
     {wxT("key-check"), 0, false, &BatchOptions::keyCheck},
+    {wxT("exclude"), 0, true, nullptr, ApplyExclude},
+    {wxT("include"), 0, true, nullptr, ApplyInclude},
+    {wxT("exclude-from"), 0, true, nullptr, ApplyExcludeFrom},
 };
 
 // The arguments and the index of the next one to read, so that an option can take it as its
@@ -163,7 +198,7 @@ struct ArgumentCursor {
 };
 
 // "--name", "--name=value" or "--name value". The next argument is the value whatever it looks
-// like, as getopt takes it: "--encrypt -R" encrypts files ending in ".-R".
+// like, as getopt takes it, so "--exclude -old.lsp" leaves out -old.lsp.
 ParseResult ApplyLongOption(const wxString& argument, ArgumentCursor& cursor, BatchOptions& options,
                             const wxString& programName) {
   if (argument == wxT("--help")) {
@@ -191,6 +226,7 @@ ParseResult ApplyLongOption(const wxString& argument, ArgumentCursor& cursor, Ba
       wxString shown;
       if (IsUnconvertedArgument(value, shown)) return Fail(ArgumentMessages::kArgumentNotUtf8 + shown, nullptr);
     }
+    if (option.apply != nullptr) return option.apply(value, options);
     return ApplyLetter(option.letter, value, argument, options, programName);
   }
   return Fail(ArgumentMessages::kUnknownParameter + argument, &programName);

@@ -72,11 +72,11 @@ TEST_F(OptionFormsTest, EveryLetterOfABundleAndEveryLongNameTakesEffect) {
       {{"-C.dcl;.txt"}, false, {"a.lsp", "c.dcl", "e.txt"}},
       {{"-X.fas"}, false, {"b.fas"}},
       // An empty variable in a script still adds nothing: the default stays.
-      {{"-X", "-X;;", "-X.", "--encrypt=", "--copy="}, false, {"a.lsp"}},
+      {{"-X", "-X;;", "-X.", "--encrypt=", "--copy=", "--exclude="}, false, {"a.lsp"}},
       // A long option's value may also be the next argument, whatever it looks like.
       {{"--jobs", "2", "-R"}, false, recursive},
       {{"--encrypt", "fas", "--copy", "dcl"}, false, {"b.fas", "c.dcl"}},
-      {{"--algorithm", "des", "-R"}, false, recursive},
+      {{"--algorithm", "des", "--exclude", "sub", "-R"}, false, {"a.lsp"}},
       {{"--copy", "-R"}, false, {"a.lsp"}},
   };
   for (const Case& c : cases) {
@@ -120,6 +120,9 @@ TEST_F(OptionFormsTest, WhatCannotBeReadStopsBeforeAnythingIsWritten) {
       {{"--encrypt"}, "", "Option needs a value: --encrypt\n"},
       {{"--copy"}, "", "Option needs a value: --copy\n"},
       {{"--algorithm"}, "", "Option needs a value: --algorithm\n"},
+      {{"--exclude"}, "", "Option needs a value: --exclude\n"},
+      {{"--include"}, "", "Option needs a value: --include\n"},
+      {{"--exclude-from"}, "", "Option needs a value: --exclude-from\n"},
       {{"--jobs", "-R"}, "", "Invalid number of workers: -R\n"},
       {{"--jobs="}, "", "Invalid number of workers: \n"},
       {{"--jobs=x"}, "", "Invalid number of workers: x\n"},
