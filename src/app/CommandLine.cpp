@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/PatternFile.h"
 #include "app/Usage.h"
 #include "batch/ShownPath.h"
 #include "log/ConsoleLine.h"
@@ -10,6 +11,8 @@
 #include "platform/NativePath.h"
 
 #include <wx/filefn.h>
+
+#include <cstddef>
 
 namespace {
 
@@ -129,12 +132,43 @@ ParseResult ApplyBundle(const wxString& argument, BatchOptions& options, const w
   return Continue();
 }
 
-// A long option is the long name of a letter, or (letter 0) a flag of its own.
+ParseResult AddPattern(FilterKind kind, const wxString& pattern, BatchOptions& options) {
+  if (!options.filter.Add(kind, pattern)) return Fail(ArgumentMessages::kInvalidPattern + pattern, nullptr);
+  return Continue();
+}
+
+ParseResult ApplyExclude(const wxString& pattern, BatchOptions& options) {
+  return AddPattern(FilterKind::kExclude, pattern, options);
+}
+
+ParseResult ApplyInclude(const wxString& pattern, BatchOptions& options) {
+  return AddPattern(FilterKind::kInclude, pattern, options);
+}
+
+// The file's patterns take the option's place among the others, as rsync reads them.
+ParseResult ApplyExcludeFrom(const wxString& path, BatchOptions& options) {
+  std::vector<wxString> patterns;
+  wxString reason;
+  if (!ReadPatternFile(path, patterns, reason)) {
+    PrintError(ArgumentMessages::kCannotReadPatternFile + path);
+    PrintError(kProgramPrefix + path + wxT(": ") + reason);
+    return ParseResult{false, 1};
+  }
+  for (const wxString& pattern : patterns) {
+    const ParseResult result = ApplyExclude(pattern, options);
+    if (!result.startRun) return result;
+  }
+  return Continue();
+}
+
+// A long option is the long name of a letter, a flag of its own, or (letter 0, no flag) an
+// option whose value `apply` takes.
 struct LongOption {
   const wxChar* name;
   wxChar letter;
   bool takesValue;
   bool BatchOptions::*flag = nullptr;
+  ParseResult (*apply)(const wxString& value, BatchOptions& options) = nullptr;
 };
 
 const LongOption kLongOptions[] = {
@@ -151,11 +185,22 @@ const LongOption kLongOptions[] = {
     {wxT("verify"), 0, false, &BatchOptions::verify},
     {wxT("delete"), 0, false, &BatchOptions::deleteStale},
     {wxT("key-check"), 0, false, &BatchOptions::keyCheck},
+    {wxT("exclude"), 0, true, nullptr, ApplyExclude},
+    {wxT("include"), 0, true, nullptr, ApplyInclude},
+    {wxT("exclude-from"), 0, true, nullptr, ApplyExcludeFrom},
 };
 
-// "--name" or "--name=value". A value must follow "=": "--jobs 4" would take the next argument
-// from the paths, and "--encrypt lsp src" would then read "lsp" as the source.
-ParseResult ApplyLongOption(const wxString& argument, BatchOptions& options, const wxString& programName) {
+// The arguments and the index of the next one to read, so that an option can take it as its
+// value.
+struct ArgumentCursor {
+  const std::vector<wxString>& arguments;
+  std::size_t next = 0;
+};
+
+// "--name", "--name=value" or "--name value". The next argument is the value whatever it looks
+// like, as getopt takes it, so "--exclude -old.lsp" leaves out -old.lsp.
+ParseResult ApplyLongOption(const wxString& argument, ArgumentCursor& cursor, BatchOptions& options,
+                            const wxString& programName) {
   if (argument == wxT("--help")) {
     PrintHelp(programName);
     return ParseResult{false, 0};
@@ -169,24 +214,32 @@ ParseResult ApplyLongOption(const wxString& argument, BatchOptions& options, con
   const wxString name = body.BeforeFirst(wxT('='));
   for (const LongOption& option : kLongOptions) {
     if (name != option.name) continue;
-    if (option.takesValue && !hasValue) return Fail(ArgumentMessages::kIncompleteParameter, &programName);
     if (!option.takesValue && hasValue) break;
     if (option.flag != nullptr) {
       options.*option.flag = true;
       return Continue();
     }
-    return ApplyLetter(option.letter, body.AfterFirst(wxT('=')), argument, options, programName);
+    wxString value = body.AfterFirst(wxT('='));
+    if (option.takesValue && !hasValue) {
+      if (cursor.next == cursor.arguments.size()) return Fail(ArgumentMessages::kOptionNeedsValue + argument, nullptr);
+      value = cursor.arguments[cursor.next++];
+      wxString shown;
+      if (IsUnconvertedArgument(value, shown)) return Fail(ArgumentMessages::kArgumentNotUtf8 + shown, nullptr);
+    }
+    if (option.apply != nullptr) return option.apply(value, options);
+    return ApplyLetter(option.letter, value, argument, options, programName);
   }
   return Fail(ArgumentMessages::kUnknownParameter + argument, &programName);
 }
 
-ParseResult ApplyOption(const wxString& argument, BatchOptions& options, const wxString& programName) {
+ParseResult ApplyOption(const wxString& argument, ArgumentCursor& cursor, BatchOptions& options,
+                        const wxString& programName) {
   if (argument.length() == 1) return Fail(ArgumentMessages::kIncompleteParameter, &programName);
   if (IsHelpRequest(argument)) {
     PrintHelp(programName);
     return ParseResult{false, 0};
   }
-  if (argument.StartsWith(wxT("--"))) return ApplyLongOption(argument, options, programName);
+  if (argument.StartsWith(wxT("--"))) return ApplyLongOption(argument, cursor, options, programName);
   if (IsBundle(argument)) return ApplyBundle(argument, options, programName);
   const wxChar letter = argument[1];
   if (IsFlagLetter(letter) && !IgnoresRest(letter))
@@ -232,7 +285,9 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
   int plainArguments = 0;
   bool optionsEnded = false;
   const wxString* otherThanKeyCheck = nullptr;
-  for (const wxString& argument : arguments) {
+  ArgumentCursor cursor{arguments};
+  while (cursor.next < arguments.size()) {
+    const wxString& argument = arguments[cursor.next++];
     // Taken any further, such an argument would name a file under another name.
     wxString shown;
     if (IsUnconvertedArgument(argument, shown)) return Fail(ArgumentMessages::kArgumentNotUtf8 + shown, nullptr);
@@ -241,7 +296,7 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
       continue;
     }
     if (!optionsEnded && !argument.empty() && IsOptionPrefix(argument[0])) {
-      const ParseResult result = ApplyOption(argument, options, programName);
+      const ParseResult result = ApplyOption(argument, cursor, options, programName);
       if (!result.startRun) return result;
       if (otherThanKeyCheck == nullptr && argument != wxT("--key-check")) otherThanKeyCheck = &argument;
       continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/PathFilter.h"
+
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -23,4 +25,5 @@ struct BatchOptions {
   wxFileName destination;
   std::vector<wxString> encryptExtensions;
   std::vector<wxString> copyExtensions;
+  CPathFilter filter;  // --exclude, --include and --exclude-from, in the order given
 };

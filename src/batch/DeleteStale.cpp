@@ -38,7 +38,9 @@ struct PassLevel {
   // Not open when the source directory does not exist: then nothing below has a source.
   CDirectory source;
   wxString sourcePath;  // shown, with a separator at its end
-  int depth = 0;        // 0 for the destination root
+  // Below the roots as the patterns see it: names and "/" after each; empty at the roots.
+  wxString relativePath;
+  int depth = 0;  // 0 for the destination root
 };
 
 // What a file in the destination may be an output of. A name on both lists is encrypted, as
@@ -60,7 +62,8 @@ struct Candidate {
 
 // The files on a list and the subdirectories of a destination directory. The run never writes
 // a hidden name, nor one that is not text, so those are no outputs; links are neither outputs
-// nor entered.
+// nor entered. What --exclude leaves out of the source tree is left alone here too, as rsync
+// leaves it, whether its source still exists or not: the run did not look at that source.
 void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<ListedEntry>& listed,
                  std::vector<Candidate>& files, std::vector<Candidate>& subdirectories) {
   for (const ListedEntry& entry : listed) {
@@ -72,6 +75,8 @@ void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<Lis
       if (level.destination.Look(entry.nativeName, false, status) != 0 || status.isLink) continue;
       type = status.isDirectory ? EntryType::kDirectory : status.isRegular ? EntryType::kFile : EntryType::kOther;
     }
+    if (pass.run.options.filter.IsExcluded(level.relativePath + candidate.name, type == EntryType::kDirectory))
+      continue;
     if (type == EntryType::kDirectory) {
       subdirectories.push_back(candidate);
     } else if (type == EntryType::kFile) {
@@ -174,6 +179,7 @@ void EnterSubdirectory(Pass& pass, const PassLevel& level, const Candidate& subd
   child.depth = level.depth + 1;
   child.destinationPath = level.destinationPath + subdirectory.name + wxFileName::GetPathSeparator();
   child.sourcePath = level.sourcePath + subdirectory.name + wxFileName::GetPathSeparator();
+  child.relativePath = level.relativePath + subdirectory.name + wxT('/');
   int error = level.destination.OpenChild(nativeName, false, child.destination);
   // A link is never entered, also one swapped in since the listing; one that went away or
   // became a file has nothing to delete.

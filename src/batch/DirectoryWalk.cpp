@@ -48,6 +48,17 @@ bool IsDirectoryEntry(const WalkLevel& level, Entry& entry) {
   return entry.status.isDirectory;
 }
 
+// An entry that --exclude leaves out is passed over as a hidden one is: a directory without a
+// word, a file counted as ignored. True when it is left out.
+bool LeaveOutExcluded(Walk& walk, const WalkLevel& level, Entry& entry) {
+  const CPathFilter& filter = walk.run.options.filter;
+  if (filter.IsEmpty()) return false;
+  const bool isDirectory = IsDirectoryEntry(level, entry);
+  if (!filter.IsExcluded(level.relativePath + entry.name, isDirectory)) return false;
+  if (!isDirectory) walk.work.Report(Messages::kIgnored, entry.path);
+  return true;
+}
+
 // A subdirectory is walked with -R; without it the user is told what was left out, since a
 // run that encrypts nothing looks the same as one that found nothing.
 void TakeSubdirectory(Walk& walk, Entry& entry, std::vector<Entry*>& subdirectories) {
@@ -81,6 +92,7 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
       if (!IsDirectoryEntry(level, entry)) walk.work.Report(Messages::kIgnored, entry.path);
       continue;
     }
+    if (LeaveOutExcluded(walk, level, entry)) continue;
     if (type == EntryType::kDirectory) {
       TakeSubdirectory(walk, entry, subdirectories);
       continue;
@@ -173,6 +185,7 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
   WalkLevel child;
   child.sourcePath = entry.path + wxFileName::GetPathSeparator();
   child.destinationPath = level.destinationPath + entry.name + wxFileName::GetPathSeparator();
+  child.relativePath = level.relativePath + entry.name + wxT('/');
   child.depth = level.depth + 1;
   child.destination = std::make_shared<COutputDirectory>(level.destination, nativeName);
   bool exists = false;

@@ -45,12 +45,14 @@ struct WalkLevel {
   wxString sourcePath;  // shown, with a separator at its end
   std::shared_ptr<COutputDirectory> destination;
   wxString destinationPath;  // shown, with a separator at its end
-  int depth = 0;             // 0 for the source root
+  // Below the source root as the patterns see it: names and "/" after each; empty at the root.
+  wxString relativePath;
+  int depth = 0;  // 0 for the source root
 };
 
 // Lists the directory once, hands each of its files whose extension is on a list to
-// ProcessFileEntry, reports each such file it must leave out, counts the other files (hidden ones
-// too) as ignored, and then, with -R, walks its subdirectories the same way; without -R it names
-// each subdirectory it does not enter, hidden ones aside. Entries come in byte order of their
-// names.
+// ProcessFileEntry, reports each such file it must leave out, counts the other files (hidden and
+// excluded ones too) as ignored, and then, with -R, walks its subdirectories the same way;
+// without -R it names each subdirectory it does not enter, hidden and excluded ones aside.
+// Entries come in byte order of their names.
 void WalkDirectory(Walk& walk, const WalkLevel& level);

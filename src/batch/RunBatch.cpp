@@ -93,6 +93,11 @@ void ProcessSingleFile(const RunContext& run, Logger& logger, const FileTime& ru
   const BatchOptions& options = run.options;
   CRunOutputs outputs;
   RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs, false, run.derivation, run.verified};
+  // As rsync does with a file named on its command line: the patterns see its name.
+  if (options.filter.IsExcluded(options.source.GetFullName(), false)) {
+    logger.Report(Messages::kIgnored, options.source.GetFullPath());
+    return;
+  }
   if (options.verify) return VerifySingleFile(local, logger);
   const Destination destination = LookAtDestination(options.destination.GetFullPath());
   SourceFile input;

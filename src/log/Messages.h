@@ -122,6 +122,13 @@ constexpr wxChar kReasonAlreadyWalked[] = wxT("the same directory was reached th
 namespace ArgumentMessages {
 
 constexpr wxChar kIncompleteParameter[] = wxT("Incomplete parameter.");
+// Followed by the option as written, "--jobs".
+constexpr wxChar kOptionNeedsValue[] = wxT("Option needs a value: ");
+constexpr wxChar kInvalidPattern[] = wxT("Invalid pattern: ");
+// Followed by the path as given; the system's reason follows on a line of its own.
+constexpr wxChar kCannotReadPatternFile[] = wxT("Cannot read --exclude-from file: ");
+constexpr wxChar kReasonPatternFileTooLong[] = wxT("the file is longer than 1 MiB");
+constexpr wxChar kReasonPatternFileNotUtf8[] = wxT("the file is not valid UTF-8 text");
 constexpr wxChar kUnknownAlgorithm[] = wxT("Unknown algorithm: ");
 constexpr wxChar kUnknownParameter[] = wxT("Unknown parameter: ");
 constexpr wxChar kTooManyArguments[] = wxT("Too many arguments: ");

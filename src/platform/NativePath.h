@@ -13,6 +13,14 @@ constexpr char kNativeSeparator = '\\';
 constexpr char kNativeSeparator = '/';
 #endif
 
+// Whether the system takes two names that differ only in case for one file: Windows folds case,
+// so a pattern written in another case than a name there still means that name.
+#ifdef _WIN32
+constexpr bool kFileNamesIgnoreCase = true;
+#else
+constexpr bool kFileNamesIgnoreCase = false;
+#endif
+
 // The native narrow path the C library opens. False when the name cannot be represented.
 bool ToNativePath(const wxString& path, std::string& out);
 

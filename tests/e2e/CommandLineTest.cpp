@@ -97,8 +97,8 @@ TEST_F(CommandLineTest, HelpListsEveryOptionSettingAndExitStatus) {
   for (const char* expected : {"-R, --recursive ", "-O, --overwrite ", "-U, --update ", "-N, --dry-run ",
                                "-Jcount, --jobs=count ", "-Q, --quiet ", "-Xext1;ext2 ", "--encrypt=ext1;ext2 ",
                                "-Cext1;ext2 ", "--copy=ext1;ext2\n", "-ADES", "--algorithm=DES|RU\n", "-H ", "-RN, ",
-                               "--  ", "--help ", "/?", "--version ", "LSPENCRYPT_KEY ", "LSPENCRYPT_KEY_FILE",
-                               "LSPENCRYPT_SBOX", "  0 ", "  1 ", "  2 ", "  255 ", "Example:", "-X'lsp;mnl'",
+                               "--exclude=PATTERN ", "--include=PATTERN ", "--exclude-from=FILE ", "--  ", "--help ",
+                               "/?", "--version ", "LSPENCRYPT_KEY ", "LSPENCRYPT_KEY_FILE", "LSPENCRYPT_SBOX", "  0 ", "  1 ", "  2 ", "  255 ", "Example:", "-X'lsp;mnl'",
                                "  lspencrypt -R "})
     EXPECT_NE(result.out.find(expected), std::string::npos) << expected;
   EXPECT_FALSE(Exists(m_dir / "src_encrypted"));

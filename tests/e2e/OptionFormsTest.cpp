@@ -72,7 +72,12 @@ TEST_F(OptionFormsTest, EveryLetterOfABundleAndEveryLongNameTakesEffect) {
       {{"-C.dcl;.txt"}, false, {"a.lsp", "c.dcl", "e.txt"}},
       {{"-X.fas"}, false, {"b.fas"}},
       // An empty variable in a script still adds nothing: the default stays.
-      {{"-X", "-X;;", "-X.", "--encrypt=", "--copy="}, false, {"a.lsp"}},
+      {{"-X", "-X;;", "-X.", "--encrypt=", "--copy=", "--exclude="}, false, {"a.lsp"}},
+      // A long option's value may also be the next argument, whatever it looks like.
+      {{"--jobs", "2", "-R"}, false, recursive},
+      {{"--encrypt", "fas", "--copy", "dcl"}, false, {"b.fas", "c.dcl"}},
+      {{"--algorithm", "des", "--exclude", "sub", "-R"}, false, {"a.lsp"}},
+      {{"--copy", "-R"}, false, {"a.lsp"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.options;
@@ -110,11 +115,15 @@ TEST_F(OptionFormsTest, WhatCannotBeReadStopsBeforeAnythingIsWritten) {
       {{"--dry"}, kUsage, "Unknown parameter: --dry\n"},
       {{"--help=all"}, kUsage, "Unknown parameter: --help=all\n"},
       {{"--quiet="}, kUsage, "Unknown parameter: --quiet=\n"},
-      // The value must follow "=": a separate one would be read as the source.
-      {{"--jobs", "2"}, kUsage, "Incomplete parameter.\n"},
-      {{"--encrypt", "fas"}, kUsage, "Incomplete parameter.\n"},
-      {{"--copy"}, kUsage, "Incomplete parameter.\n"},
-      {{"--algorithm"}, kUsage, "Incomplete parameter.\n"},
+      // A value that is missing is said so, not taken from a path.
+      {{"--jobs"}, "", "Option needs a value: --jobs\n"},
+      {{"--encrypt"}, "", "Option needs a value: --encrypt\n"},
+      {{"--copy"}, "", "Option needs a value: --copy\n"},
+      {{"--algorithm"}, "", "Option needs a value: --algorithm\n"},
+      {{"--exclude"}, "", "Option needs a value: --exclude\n"},
+      {{"--include"}, "", "Option needs a value: --include\n"},
+      {{"--exclude-from"}, "", "Option needs a value: --exclude-from\n"},
+      {{"--jobs", "-R"}, "", "Invalid number of workers: -R\n"},
       {{"--jobs="}, "", "Invalid number of workers: \n"},
       {{"--jobs=x"}, "", "Invalid number of workers: x\n"},
       {{"--algorithm=foo"}, "", "Unknown algorithm: foo\n"},
@@ -130,8 +139,9 @@ TEST_F(OptionFormsTest, WhatCannotBeReadStopsBeforeAnythingIsWritten) {
       {{"-Dx"}, kUsage, "Unknown parameter: -Dx\n"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {"src", "out"});
+    // The paths first, so that an option at the end has no value to take.
+    std::vector<std::string> arguments = {"src", "out"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     SCOPED_TRACE(Trace(arguments));
     const ToolResult result = RunTool(arguments, m_dir.Path());
     EXPECT_EQ(result.exitCode, 1);
