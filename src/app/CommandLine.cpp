@@ -21,10 +21,17 @@ void PrintError(const wxString& message) { WriteConsoleLine(stderr, "", message)
 // The largest number of worker threads -J takes; more gains nothing on any machine.
 constexpr long kMaxWorkers = 256;
 
+// A mistake in the command line.
 ParseResult Fail(const wxString& message, const wxString* usageProgramName) {
   PrintError(message);
   if (usageProgramName != nullptr) PrintUsage(*usageProgramName);
-  return ParseResult{false, 1};
+  return ParseResult{false, 1, true};
+}
+
+// A command line that reads well but names what is not there.
+ParseResult FailCheck(const wxString& message) {
+  PrintError(message);
+  return ParseResult{false, 1, false};
 }
 
 ParseResult Continue() { return ParseResult{true, 0}; }
@@ -249,15 +256,15 @@ ParseResult ApplyOption(const wxString& argument, ArgumentCursor& cursor, BatchO
 
 ParseResult CheckSingleFile(BatchOptions& options) {
   if (!options.source.FileExists())
-    return Fail(ArgumentMessages::kCannotFindFile + options.source.GetLongPath(), nullptr);
+    return FailCheck(ArgumentMessages::kCannotFindFile + options.source.GetLongPath());
   if (!options.destination.IsOk()) {
     options.destination = options.source;
     options.destination.SetExt(wxT("des"));
   }
   // With -U the run decides whether the existing destination is up to date; --verify reads it.
   if (options.destination.FileExists() && !options.overwrite && !options.update && !options.verify)
-    return Fail(ArgumentMessages::kFileExistsStart + options.destination.GetFullPath() + ArgumentMessages::kFileExistsEnd,
-                nullptr);
+    return FailCheck(ArgumentMessages::kFileExistsStart + options.destination.GetFullPath() +
+                     ArgumentMessages::kFileExistsEnd);
   return Continue();
 }
 
@@ -265,7 +272,7 @@ ParseResult CheckDirectory(BatchOptions& options) {
   // A directory source that names no directory can only have been written with a trailing
   // separator; taking it would create an empty destination under a mistyped name.
   if (!wxDirExists(options.source.GetPath(wxPATH_GET_VOLUME)))
-    return Fail(ArgumentMessages::kCannotFindDirectory + options.source.GetFullPath(), nullptr);
+    return FailCheck(ArgumentMessages::kCannotFindDirectory + options.source.GetFullPath());
   if (!options.destination.IsOk()) {
     wxFileName absolute = options.source;
     if (NormalizePath(absolute)) {
@@ -280,8 +287,10 @@ ParseResult CheckDirectory(BatchOptions& options) {
 
 }  // namespace
 
-ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOptions& options,
-                             const wxString& programName) {
+namespace {
+
+ParseResult ParseArguments(const std::vector<wxString>& arguments, BatchOptions& options,
+                           const wxString& programName) {
   int plainArguments = 0;
   bool optionsEnded = false;
   const wxString* otherThanKeyCheck = nullptr;
@@ -326,6 +335,17 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
   if (!IsSingleFileSource(options.source)) return CheckDirectory(options);
   if (options.deleteStale) return Fail(ArgumentMessages::kDeleteNeedsDirectory, nullptr);
   return CheckSingleFile(options);
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOptions& options,
+                             const wxString& programName) {
+  const ParseResult result = ParseArguments(arguments, options, programName);
+  // As GNU tools do: the usage text may have scrolled away, or never have been printed.
+  if (result.pointAtHelp)
+    PrintError(ArgumentMessages::kTryHelpStart + programName + ArgumentMessages::kTryHelpEnd);
+  return result;
 }
 
 int PrepareDestinationDirectory(const BatchOptions& options) {

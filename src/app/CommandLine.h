@@ -11,6 +11,9 @@
 struct ParseResult {
   bool startRun = false;  // true: the options describe a run
   int exitCode = 0;       // otherwise the exit code; the text has been printed
+  // A mistake in the command line itself, which ParseCommandLine follows with a line that points
+  // at --help (a missing file or a setting is no such mistake).
+  bool pointAtHelp = false;
 };
 
 // Fills `options` from the arguments (without the program name) and checks them. Every error

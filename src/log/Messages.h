@@ -122,6 +122,9 @@ constexpr wxChar kReasonAlreadyWalked[] = wxT("the same directory was reached th
 namespace ArgumentMessages {
 
 constexpr wxChar kIncompleteParameter[] = wxT("Incomplete parameter.");
+// After every mistake in the command line: "Try 'lspencrypt --help' for more information."
+constexpr wxChar kTryHelpStart[] = wxT("Try '");
+constexpr wxChar kTryHelpEnd[] = wxT(" --help' for more information.");
 // Followed by the option as written, "--jobs".
 constexpr wxChar kOptionNeedsValue[] = wxT("Option needs a value: ");
 constexpr wxChar kInvalidPattern[] = wxT("Invalid pattern: ");

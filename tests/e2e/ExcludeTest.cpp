@@ -177,10 +177,10 @@ TEST_F(ExcludeTest, APatternOrPatternFileThatCannotBeReadStopsBeforeAnythingIsCr
     std::vector<std::string> options;
     std::string err;
   } const cases[] = {
-      {{"--exclude=[a"}, "Invalid pattern: [a\n"},
-      {{"--include", "wip\\old"}, "Invalid pattern: wip\\old\n"},
-      {{"--exclude=/"}, "Invalid pattern: /\n"},
-      {{"--exclude-from=bad.txt"}, "Invalid pattern: [oops\n"},
+      {{"--exclude=[a"}, "Invalid pattern: [a\nTry 'lspencrypt --help' for more information.\n"},
+      {{"--include", "wip\\old"}, "Invalid pattern: wip\\old\nTry 'lspencrypt --help' for more information.\n"},
+      {{"--exclude=/"}, "Invalid pattern: /\nTry 'lspencrypt --help' for more information.\n"},
+      {{"--exclude-from=bad.txt"}, "Invalid pattern: [oops\nTry 'lspencrypt --help' for more information.\n"},
       {{"--exclude-from=missing.txt"},
        "Cannot read --exclude-from file: missing.txt\nlspencrypt: missing.txt: No such file or directory\n"},
       {{"--exclude-from", "src"}, "Cannot read --exclude-from file: src\nlspencrypt: src: Is a directory\n"},

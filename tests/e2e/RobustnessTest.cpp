@@ -37,9 +37,9 @@ TEST_F(RobustnessTest, BadArgumentsEndWithOneLine) {
   } const cases[] = {
       {{longName + ".lsp"}, "Cannot find file: " + longName + ".lsp\n"},
       {{"-X" + longName, longName}, "Cannot find file: " + longName + "\n"},
-      {{"-A" + longName}, "Unknown algorithm: " + longName + "\n"},
+      {{"-A" + longName}, "Unknown algorithm: " + longName + "\nTry 'lspencrypt --help' for more information.\n"},
       // Not UTF-8: refused, each byte that does not decode shown as \xhh.
-      {{"bad\xff\xfe.lsp"}, "Argument is not valid UTF-8: bad\\xff\\xfe.lsp\n"},
+      {{"bad\xff\xfe.lsp"}, "Argument is not valid UTF-8: bad\\xff\\xfe.lsp\nTry 'lspencrypt --help' for more information.\n"},
       {{"dangling.lsp"}, "Cannot find file: dangling.lsp\n"},
   };
   for (const char* locale : {"C", "C.UTF-8"}) {
@@ -65,11 +65,11 @@ TEST_F(RobustnessTest, AnArgumentThatIsNotUtf8IsRefusedBeforeAnythingIsCreated) 
     std::vector<std::string> arguments;
     std::string err;
   } const cases[] = {
-      {{"-R", "src", "out\xfe"}, "Argument is not valid UTF-8: out\\xfe\n"},
-      {{"src/a.lsp", "x\xfe.des"}, "Argument is not valid UTF-8: x\\xfe.des\n"},
-      {{"-N", "src/b\xfe.lsp"}, "Argument is not valid UTF-8: src/b\\xfe.lsp\n"},
-      {{"--", "src/a.lsp", "caf\xc3\xa9\xe9.des"}, "Argument is not valid UTF-8: caf\xc3\xa9\\xe9.des\n"},
-      {{"-X\xfe", "src"}, "Argument is not valid UTF-8: -X\\xfe\n"},
+      {{"-R", "src", "out\xfe"}, "Argument is not valid UTF-8: out\\xfe\nTry 'lspencrypt --help' for more information.\n"},
+      {{"src/a.lsp", "x\xfe.des"}, "Argument is not valid UTF-8: x\\xfe.des\nTry 'lspencrypt --help' for more information.\n"},
+      {{"-N", "src/b\xfe.lsp"}, "Argument is not valid UTF-8: src/b\\xfe.lsp\nTry 'lspencrypt --help' for more information.\n"},
+      {{"--", "src/a.lsp", "caf\xc3\xa9\xe9.des"}, "Argument is not valid UTF-8: caf\xc3\xa9\\xe9.des\nTry 'lspencrypt --help' for more information.\n"},
+      {{"-X\xfe", "src"}, "Argument is not valid UTF-8: -X\\xfe\nTry 'lspencrypt --help' for more information.\n"},
   };
   for (const char* locale : {"C", "C.UTF-8"}) {
     for (const Case& c : cases) {

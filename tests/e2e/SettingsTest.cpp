@@ -237,7 +237,7 @@ TEST_F(Settings, KeyCheckPrintsTheSettingsValueAndNothingElse) {
   }
   const ToolResult withPath = RunInDirectory(m_dir.Path(), {"--key-check", "src"}, RunSetup());
   EXPECT_EQ(withPath.exitCode, 1);
-  EXPECT_EQ(withPath.err, "--key-check reads the settings only and takes no path.\n");
+  EXPECT_EQ(withPath.err, "--key-check reads the settings only and takes no path.\nTry 'lspencrypt --help' for more information.\n");
   // An option that would do something else is not quietly left undone.
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {"--key-check", "--verify"}, {"-R", "--key-check"}, {"--key-check", "-DJ2"}}) {
@@ -246,7 +246,8 @@ TEST_F(Settings, KeyCheckPrintsTheSettingsValueAndNothingElse) {
     EXPECT_EQ(withOption.exitCode, 1);
     EXPECT_EQ(withOption.out, "");
     const std::string other = arguments.front() == "--key-check" ? arguments.back() : arguments.front();
-    EXPECT_EQ(withOption.err, "--key-check reads the settings only and takes no other option: " + other + "\n");
+    EXPECT_EQ(withOption.err, "--key-check reads the settings only and takes no other option: " + other +
+                                  "\nTry 'lspencrypt --help' for more information.\n");
   }
   EXPECT_EQ(FilesBelow(m_dir.Path()), before);
 }

@@ -115,7 +115,8 @@ TEST(Workers, TheCountMustBeAPositiveNumber) {
     SCOPED_TRACE(bad);
     const ToolResult result = RunTool({bad, "src"}, dir.Path());
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Invalid number of workers: " + std::string(bad).substr(2) + "\n");
+    EXPECT_EQ(result.err, "Invalid number of workers: " + std::string(bad).substr(2) +
+                              "\nTry 'lspencrypt --help' for more information.\n");
   }
 }
 
