@@ -12,6 +12,8 @@
 
 #include <wx/filefn.h>
 
+#include <vector>
+
 #include <cstddef>
 
 namespace {
@@ -111,29 +113,57 @@ bool IsFlagLetter(wxChar c) { return IsOneOf(c, wxT("RrOoUuNnHhQqDd")); }
 
 bool TakesValue(wxChar c) { return IsOneOf(c, wxT("XxCcAaJj")); }
 
-// Letters whose older reading ignored the rest of the argument ("-Recurse"); for the others a
-// rest that is no bundle is a mistake worth stopping for ("-NZ" must not write files).
+// Letters whose older reading ignored the rest of the argument ("-Recurse").
 bool IgnoresRest(wxChar c) { return IsOneOf(c, wxT("RrOoHh")); }
 
-// Flag letters only, up to an optional letter that takes the rest of the argument as its value,
-// all of one case: "-RCdcl", "-rcdcl" and "-NJ4" are bundles, while "-Uxyz" is a mistake rather
-// than "-U -Xyz".
-bool IsBundle(const wxString& argument) {
-  const bool upper = argument.length() > 1 && wxIsupper(argument[1]);
-  for (std::size_t i = 1; i < argument.length(); ++i) {
+bool IsAsciiLetter(wxChar c) { return (c >= wxT('a') && c <= wxT('z')) || (c >= wxT('A') && c <= wxT('Z')); }
+
+// One letter of an argument of short options, with the value it takes (empty for a flag).
+struct ShortOption {
+  wxChar letter;
+  wxString value;
+};
+
+// Reads an argument of short options whole, as getopt reads a bundle: flag letters in either
+// case ("-Rn"), a letter that takes a value takes the rest of the argument ("-rCtxt", "-Uxyz" is
+// "-U -Xyz"), and an option prefix after a flag starts another group, as cmd users stack
+// switches ("/R/N", "-R-N"). False when some character is none of these: no letter the user
+// typed may be dropped.
+bool ReadShortOptions(const wxString& argument, std::vector<ShortOption>& read) {
+  std::size_t i = 1;
+  while (i < argument.length()) {
     const wxChar c = argument[i];
-    if ((wxIsupper(c) != 0) != upper) return false;
-    if (TakesValue(c)) return true;
-    if (!IsFlagLetter(c)) return false;
+    if (TakesValue(c)) {
+      read.push_back(ShortOption{c, argument.Mid(i + 1)});
+      return true;
+    }
+    if (IsFlagLetter(c)) {
+      read.push_back(ShortOption{c, wxString()});
+    } else if (!(IsOptionPrefix(c) && !read.empty() && i + 1 < argument.length() && !IsOptionPrefix(argument[i + 1]))) {
+      return false;
+    }
+    ++i;
   }
-  return true;
+  return !read.empty();
 }
 
-ParseResult ApplyBundle(const wxString& argument, BatchOptions& options, const wxString& programName) {
-  for (std::size_t i = 1; i < argument.length(); ++i) {
+// "-Recurse", "-Rover", "-Help": R, O or H followed by a word, letters only, that cannot be read
+// as options since it holds a letter that no option has. Such a rest was always ignored.
+bool IsWordAfterLetter(const wxString& argument) {
+  if (argument.length() < 3 || !IgnoresRest(argument[1])) return false;
+  bool noOption = false;
+  for (std::size_t i = 2; i < argument.length(); ++i) {
     const wxChar c = argument[i];
-    if (TakesValue(c)) return ApplyLetter(c, argument.Mid(i + 1), argument, options, programName);
-    const ParseResult result = ApplyLetter(c, wxString(), argument, options, programName);
+    if (!IsAsciiLetter(c)) return false;
+    if (!IsFlagLetter(c) && !TakesValue(c)) noOption = true;
+  }
+  return noOption;
+}
+
+ParseResult ApplyShortOptions(const std::vector<ShortOption>& read, const wxString& argument, BatchOptions& options,
+                              const wxString& programName) {
+  for (const ShortOption& option : read) {
+    const ParseResult result = ApplyLetter(option.letter, option.value, argument, options, programName);
     if (!result.startRun) return result;
   }
   return Continue();
@@ -247,11 +277,11 @@ ParseResult ApplyOption(const wxString& argument, ArgumentCursor& cursor, BatchO
     return ParseResult{false, 0};
   }
   if (argument.StartsWith(wxT("--"))) return ApplyLongOption(argument, cursor, options, programName);
-  if (IsBundle(argument)) return ApplyBundle(argument, options, programName);
-  const wxChar letter = argument[1];
-  if (IsFlagLetter(letter) && !IgnoresRest(letter))
-    return Fail(ArgumentMessages::kUnknownParameter + argument, &programName);
-  return ApplyLetter(letter, argument.Mid(2), argument, options, programName);
+  std::vector<ShortOption> read;
+  if (ReadShortOptions(argument, read)) return ApplyShortOptions(read, argument, options, programName);
+  if (IsWordAfterLetter(argument)) return ApplyLetter(argument[1], wxString(), argument, options, programName);
+  // Anything else that cannot be read whole ("-NZ") must not run with part of it.
+  return Fail(ArgumentMessages::kUnknownParameter + argument, &programName);
 }
 
 ParseResult CheckSingleFile(BatchOptions& options) {

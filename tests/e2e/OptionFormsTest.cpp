@@ -56,12 +56,22 @@ TEST_F(OptionFormsTest, EveryLetterOfABundleAndEveryLongNameTakesEffect) {
       {{"-RXfas"}, false, {"b.fas"}},
       {{"-RADES"}, false, recursive},
       {{"-RX"}, false, recursive},
-      // Not every letter a flag: the second letter alone counts, as it always did.
+      // Letters in either case, as getopt reads them; a letter that takes a value takes the rest.
+      {{"-Rn"}, true, {}},
+      {{"-nJ4"}, true, {}},
+      {{"-rCtxt"}, false, {"a.lsp", "e.txt", "sub/d.lsp"}},
+      {{"-Rcdcl"}, false, {"a.lsp", "c.dcl", "sub/d.lsp"}},
+      {{"-UXyz"}, false, {}},
+      {{"-Uxyz"}, false, {}},
+      {{"-Dx"}, false, {"a.lsp"}},
+      // Stacked groups, as cmd users stack switches.
+      {{"-R-N"}, true, {}},
+      {{"-O-R"}, false, recursive},
+      {{"-N-RCdcl"}, true, {}},
+      // R, O or H, then a word that holds a letter no option has: the rest was always ignored.
       {{"-Recurse"}, false, recursive},
       {{"-Rover"}, false, recursive},
       {{"-Overwrite"}, false, {"a.lsp"}},
-      // A flag letter and one that takes the rest, of one case: -U -Xyz, and nothing ends in .yz.
-      {{"-UXyz"}, false, {}},
       {{"--recursive"}, false, recursive},
       {{"--recursive", "--dry-run"}, true, {}},
       {{"--overwrite", "--update", "--quiet", "--jobs=2", "--algorithm=DES", "-R"}, false, recursive},
@@ -99,9 +109,10 @@ TEST_F(OptionFormsTest, WhatCannotBeReadStopsBeforeAnythingIsWritten) {
   } const cases[] = {
       {{"-NZ"}, kUsage, "Unknown parameter: -NZ\nTry 'lspencrypt --help' for more information.\n"},
       {{"-Uvw"}, kUsage, "Unknown parameter: -Uvw\nTry 'lspencrypt --help' for more information.\n"},
-      // Letters of two cases are no bundle.
-      {{"-Uxyz"}, kUsage, "Unknown parameter: -Uxyz\nTry 'lspencrypt --help' for more information.\n"},
-      {{"-nJ4"}, kUsage, "Unknown parameter: -nJ4\nTry 'lspencrypt --help' for more information.\n"},
+      // A group that is not all options, or a prefix with no letter after it.
+      {{"-R-Z"}, kUsage, "Unknown parameter: -R-Z\nTry 'lspencrypt --help' for more information.\n"},
+      {{"-R--N"}, kUsage, "Unknown parameter: -R--N\nTry 'lspencrypt --help' for more information.\n"},
+      {{"-N-"}, kUsage, "Unknown parameter: -N-\nTry 'lspencrypt --help' for more information.\n"},
       {{"-Q-"}, kUsage, "Unknown parameter: -Q-\nTry 'lspencrypt --help' for more information.\n"},
       {{"-nR1"}, kUsage, "Unknown parameter: -nR1\nTry 'lspencrypt --help' for more information.\n"},
       {{"-RNZ", "-Z"}, kUsage, "Unknown parameter: -Z\nTry 'lspencrypt --help' for more information.\n"},
@@ -136,7 +147,6 @@ TEST_F(OptionFormsTest, WhatCannotBeReadStopsBeforeAnythingIsWritten) {
       {{"--verify", "--delete"}, "", "--verify changes nothing and cannot be used with --delete.\nTry 'lspencrypt --help' for more information.\n"},
       {{"--key-check"}, "", "--key-check reads the settings only and takes no path.\nTry 'lspencrypt --help' for more information.\n"},
       {{"--verify=yes"}, kUsage, "Unknown parameter: --verify=yes\nTry 'lspencrypt --help' for more information.\n"},
-      {{"-Dx"}, kUsage, "Unknown parameter: -Dx\nTry 'lspencrypt --help' for more information.\n"},
   };
   for (const Case& c : cases) {
     // The paths first, so that an option at the end has no value to take.
