@@ -33,12 +33,12 @@ int MoveAside(int directory, const char* name, const char* temporary) {
 // mount one per file read into memory, and SMB without server numbers makes them up too. Each
 // keeps the number through a rename while a descriptor holds the file, as the checked one is held
 // here, so the number still tells; but a number handed out again to another file is not ruled
-// out. So the type, size and modification time must match too, which a rename never changes: a
-// file swapped in, or one written to since the check, is left alone.
+// out. So the type and size must match too: a file swapped in, or one that grew or shrank since
+// the check, is left alone. Not the modification time: a FUSE mount of FAT sets it when it
+// renames a file, so it would never match there.
 bool IsCheckedFile(const struct stat& checked, const struct stat& moved) {
   return moved.st_dev == checked.st_dev && moved.st_ino == checked.st_ino &&
-         (moved.st_mode & S_IFMT) == (checked.st_mode & S_IFMT) && moved.st_size == checked.st_size &&
-         moved.st_mtim.tv_sec == checked.st_mtim.tv_sec && moved.st_mtim.tv_nsec == checked.st_mtim.tv_nsec;
+         (moved.st_mode & S_IFMT) == (checked.st_mode & S_IFMT) && moved.st_size == checked.st_size;
 }
 
 // Up to `size` bytes from the start of the open file.

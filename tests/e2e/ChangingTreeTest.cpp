@@ -63,7 +63,9 @@ TEST(ChangingTree, ASourceChangedWhileReadIsNotWritten) {
     WriteFile(dir / c.destination, "old destination");
     // Sparse: costs no disk, and takes a while to read.
     WriteFile(dir / c.source, "");
-    std::filesystem::resize_file(dir / c.source, 2048LL * 1024 * 1024);
+    // In place, the run reads the whole file after the change: smaller, so that a sanitizer
+    // build gets through it too.
+    std::filesystem::resize_file(dir / c.source, (c.inPlace ? 512LL : 2048LL) * 1024 * 1024);
     AgeTree(dir / "src");
     SetAge(dir / c.source, 3600);
     const pid_t child = StartTool(c.arguments, dir.Path(), dir / "stdout", dir / "stderr");
@@ -74,7 +76,7 @@ TEST(ChangingTree, ASourceChangedWhileReadIsNotWritten) {
     } else {
       std::filesystem::resize_file(dir / c.source, 50LL * 1024 * 1024);
     }
-    ASSERT_TRUE(WaitForChild(child, status));
+    ASSERT_TRUE(WaitForChild(child, status, 300));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     std::string out = ReadFile(dir / "stdout");

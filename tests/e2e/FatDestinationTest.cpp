@@ -111,6 +111,9 @@ TEST_F(FatDestinationTest, DeleteRemovesTheStaleOutputAndKeepsThoseOfSourcesSpel
   Make("src/gone.lsp", "(gone)");
   AgeTree(m_dir / "src");
   Run({"-R", "src", "fat/out"}, 0);
+  // Older than the next run by far: this driver gives a file the time of its rename, so the
+  // output that --delete renames aside no longer has the time it was checked with.
+  SetAge(m_dir / "fat/out/gone.lsp", 3600);
   std::filesystem::rename(m_dir / "src/a.lsp", m_dir / "src/A.lsp");
   std::filesystem::rename(m_dir / "src/Sub", m_dir / "src/sub");
   std::filesystem::remove(m_dir / "src/gone.lsp");
