@@ -150,7 +150,7 @@ void DeleteOutputFile(Pass& pass, const PassLevel& level, const Candidate& file)
   const OutputCheck isOutput = [&pass, encrypted](const FileStatus& opened, const std::uint8_t* start,
                                                   std::size_t size) {
     if (Contains(pass.sources.files, opened.identity)) return false;
-    return !encrypted || FileFormat::KindOf(start, size) == FileFormat::Kind::kEncrypted;
+    return !encrypted || FileFormat::IsEncryptedFile(start, size);
   };
   int error = 0;
   const Removal removal = level.destination.RemoveOutput(file.listed->nativeName,

@@ -22,7 +22,7 @@ bool IsEarlierOutput(const Destination& destination) {
   std::uint8_t start[FileFormat::kBodyOffset];
   std::size_t got = 0;
   return destination.directory->ReadEntryStart(destination.name, start, sizeof start, got, &destination.status) == 0 &&
-         FileFormat::KindOf(start, got) == FileFormat::Kind::kEncrypted;
+         FileFormat::IsEncryptedFile(start, got);
 }
 
 // Whether the existing regular file at the destination may be a source, which no output ever

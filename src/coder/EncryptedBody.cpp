@@ -27,7 +27,7 @@ CEncryptedBody::CEncryptedBody(const LoaderSettings& settings, std::shared_ptr<c
 CEncryptedBody::~CEncryptedBody() { WipeMemory(m_keyStart.data(), m_keyStart.size()); }
 
 bool CEncryptedBody::Start(const std::uint8_t* start, std::size_t size) {
-  if (FileFormat::KindOf(start, size) != FileFormat::Kind::kEncrypted) return false;
+  if (!FileFormat::IsEncryptedFile(start, size)) return false;
   std::array<std::uint8_t, FileFormat::kKeyBlockSize> keyBlock;
   std::copy(m_keyStart.begin(), m_keyStart.end(), keyBlock.begin());
   const std::uint8_t* perFile = start + FileFormat::kBodyOffset - FileFormat::kPerFileKeySize;

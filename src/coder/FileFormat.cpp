@@ -6,9 +6,13 @@
 
 namespace FileFormat {
 
+namespace {
+
 bool StartsWithSignature(const std::uint8_t* start, std::size_t size) {
   return size >= kSignatureSize && std::memcmp(start, kSignature, kSignatureSize) == 0;
 }
+
+}  // namespace
 
 Kind KindOf(const std::uint8_t* start, std::size_t size) {
   if (!StartsWithSignature(start, size)) return Kind::kPlain;
@@ -20,5 +24,7 @@ Kind KindOf(const std::uint8_t* start, std::size_t size) {
                      Load16(header + 8) == kPerFileKeySize;
   return valid ? Kind::kEncrypted : Kind::kInvalidHeader;
 }
+
+bool IsEncryptedFile(const std::uint8_t* start, std::size_t size) { return KindOf(start, size) == Kind::kEncrypted; }
 
 }  // namespace FileFormat

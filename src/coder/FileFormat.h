@@ -41,6 +41,11 @@ enum class Kind {
   kInvalidHeader,  // the signature, then a header this format never writes, or too short
 };
 Kind KindOf(const std::uint8_t* start, std::size_t size);
-bool StartsWithSignature(const std::uint8_t* start, std::size_t size);
+
+// Whether a file that starts with these bytes is an encrypted file: the signature, then a header
+// the loader reads, in at least kBodyOffset bytes. Every caller that asks (may this file be
+// replaced or deleted as an earlier output, is this source copied as it is) asks here; the
+// signature alone never answers it.
+bool IsEncryptedFile(const std::uint8_t* start, std::size_t size);
 
 }  // namespace FileFormat
