@@ -71,8 +71,15 @@ TEST_F(Settings, AGivenKeyAndTableSetAreWhatTheFileIsEncryptedWith) {
 TEST_F(Settings, BlanksAroundValuesAndKeyFilesAreAccepted) {
   WriteFile(m_dir / "key.txt", "\r\n  " + kKey + "\r\n");
   ::chmod((m_dir / "key.txt").c_str(), 0600);
-  WriteFile(m_dir / "shared-key.txt", kKey + "\n");
-  ::chmod((m_dir / "shared-key.txt").c_str(), 0644);
+  // Group or others may read these: either is worth a word.
+  const struct {
+    const char* name;
+    mode_t mode;
+  } shared[] = {{"shared-key.txt", 0644}, {"group-key.txt", 0640}, {"others-key.txt", 0604}};
+  for (const auto& file : shared) {
+    WriteFile(m_dir / file.name, kKey + "\n");
+    ::chmod((m_dir / file.name).c_str(), file.mode);
+  }
   // As Notepad saves it: a UTF-8 byte order mark first.
   WriteFile(m_dir / "notepad-key.txt", "\xEF\xBB\xBF" + kKey + "\r\n");
   ::chmod((m_dir / "notepad-key.txt").c_str(), 0600);
@@ -85,10 +92,13 @@ TEST_F(Settings, BlanksAroundValuesAndKeyFilesAreAccepted) {
       {{{"LSPENCRYPT_KEY", kKey + "\r\n"}, {"LSPENCRYPT_SBOX", " Cryptopro-A\r\n"}}, ""},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "key.txt"}, {"LSPENCRYPT_SBOX", "CRYPTOPRO-A"}}, ""},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "shared-key.txt"}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, sharedNote},
+      {{{"LSPENCRYPT_KEY_FILE", m_dir / "group-key.txt"}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, sharedNote},
+      {{{"LSPENCRYPT_KEY_FILE", m_dir / "others-key.txt"}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, sharedNote},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "notepad-key.txt"}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.err);
+    const auto keyFile = c.environment.find("LSPENCRYPT_KEY_FILE");
+    SCOPED_TRACE(keyFile != c.environment.end() ? keyFile->second : "LSPENCRYPT_KEY");
     std::filesystem::remove(m_dir / "a.des");
     const ToolResult result = RunWith(c.environment);
     EXPECT_EQ(result.exitCode, 0);
