@@ -107,6 +107,6 @@ int RunProgram(const std::vector<std::string>& argv) {
     ::_exit(127);
   }
   int status = 0;
-  if (!WaitForChild(child, status, 60)) return -1;
+  if (!WaitForChild(child, status)) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
