@@ -21,18 +21,18 @@ SubstitutionTables TurnedTables() {
 TEST(AreValidTables, ATableThatIsNoPermutationIsFoundInEveryPlace) {
   int badTable = -1;
   ASSERT_TRUE(AreValidTables(TurnedTables(), badTable));
-  struct Fault {
+  struct Flaw {
     const char* name;
     void (*apply)(std::array<std::uint8_t, 16>& table);
-  } const faults[] = {
+  } const flaws[] = {
       {"an entry twice", [](std::array<std::uint8_t, 16>& table) { table[5] = table[6]; }},
       {"an entry beyond 15", [](std::array<std::uint8_t, 16>& table) { table[15] = 16; }},
   };
   for (int j = 0; j < 8; ++j) {
-    for (const Fault& fault : faults) {
-      SCOPED_TRACE(std::string(fault.name) + " in table " + std::to_string(j));
+    for (const Flaw& flaw : flaws) {
+      SCOPED_TRACE(std::string(flaw.name) + " in table " + std::to_string(j));
       SubstitutionTables tables = TurnedTables();
-      fault.apply(tables[j]);
+      flaw.apply(tables[j]);
       badTable = -1;
       EXPECT_FALSE(AreValidTables(tables, badTable));
       EXPECT_EQ(badTable, j);

@@ -1,7 +1,7 @@
 #pragma once
-// How long a part of a test may take before it counts as hung. A lost wake-up leaves threads
+// How long what a test waits for may take before it counts as hung. A lost wake-up leaves threads
 // waiting for ever; these limits make it fail in seconds, where the test runner's own limit would
-// take minutes and say nothing of what hung. Each is many times what the part takes at its
+// take minutes and say nothing of what hung. Each is many times what it takes at its
 // slowest, on a busy machine; the sanitizer and unoptimised builds run several times slower and
 // get limits to match (LSPENCRYPT_TEST_SLOWDOWN, from tests/CMakeLists.txt).
 
