@@ -1,6 +1,7 @@
 #include "batch/OrderedWork.h"
 
 #include "log/CountingLogger.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,11 @@ struct SlowConsole final : Logger {
   }
 };
 
-// A lost wake-up shows as a run that never ends (the test's time limit ends it).
+// A lost wake-up shows as a run that never ends; the watchdog ends it.
 TEST(OrderedWork, EveryLineComesOutInHandOutOrderAndTheWalkNeverWaitsForEver) {
   for (const int workers : {2, 3, 8}) {
     SCOPED_TRACE(workers);
+    const CWatchdog watchdog(kHangLimit, std::to_string(workers) + " workers handing out 400 pieces");
     SlowConsole console;
     std::vector<std::string> expected;
     {
@@ -64,13 +66,13 @@ TEST(OrderedWork, EveryLineComesOutInHandOutOrderAndTheWalkNeverWaitsForEver) {
 
 // Runs of fewer pieces than the workers are woken for at a time: once the workers sleep, only
 // the printer's own call wakes one for them, so a wake-up that is lost leaves the call waiting
-// for ever (the test's time limit ends it). Earlier pieces take longer, so later ones are done
-// first.
+// for ever (the watchdog ends it). Earlier pieces take longer, so later ones are done first.
 class OrderedWorkFewPieces : public testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(OrderedWorkFewPieces, EveryLineComesOutInHandOutOrderAndTheCallReturns) {
   const int pieces = std::get<0>(GetParam());
   const int workers = std::get<1>(GetParam());
+  const CWatchdog watchdog(kHangLimit, "handing out " + std::to_string(pieces) + (pieces == 1 ? " piece" : " pieces"));
   SlowConsole console;
   std::vector<std::string> expected;
   COrderedWork work(console, workers);
@@ -131,6 +133,7 @@ TEST(OrderedWork, EveryReportIsCountedOnceWhateverThreadMadeIt) {
   };
   for (const int workers : {1, 2, 3, 8}) {
     SCOPED_TRACE(workers);
+    const CWatchdog watchdog(kHangLimit, std::to_string(workers) + " workers handing out 120 reports");
     SlowConsole console;
     CCountingLogger counted(console);
     Tally expected;

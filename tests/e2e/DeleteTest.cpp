@@ -6,6 +6,7 @@
 #include "support/Output.h"
 #include "support/RunInDirectory.h"
 #include "support/TempDir.h"
+#include "support/TypelessMount.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,34 @@ TEST_F(DeleteTest, WhatASourceLinkLeadsToInTheDestinationStays) {
   EXPECT_EQ(deleted, std::vector<std::string>{"Deleted file: " + Path("dest/old.dcl")});
   EXPECT_EQ(ReadFile(Path("dest/kept/inside.dcl")), "a source reached through a link");
   EXPECT_EQ(ReadFile(Path("dest/target.dcl")), "a source reached through a link");
+}
+
+// Where the listing does not say what an entry is, each is looked at: a stale output is still
+// found and deleted, a subdirectory still entered, and a FIFO is still no output.
+TEST_F(DeleteTest, AListingThatDoesNotTellEntryTypesStillFindsTheStaleOutputs) {
+  const ScopedTypelessMount disk(Path("disk.img"), Path("disk"));
+  if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot();
+  Make("disk/src/a.lsp", "(a)");
+  Make("disk/src/c.dcl", "dialog c");
+  Make("disk/src/sub/b.lsp", "(b)");
+  AgeTree(Path("disk/src"));
+  const std::string encrypted = EncryptedFileBytes("an earlier output");
+  Make("disk/out/gone.lsp", encrypted);
+  Make("disk/out/old.dcl", "copied long ago");
+  Make("disk/out/plain.lsp", "(a plain file on the encrypt list)");
+  Make("disk/out/gone/x.lsp", encrypted);
+  Make("disk/out/sub/gone.lsp", encrypted);
+  ASSERT_EQ(::mkfifo(Path("disk/out/fifo.lsp").c_str(), 0644), 0);
+  std::vector<std::string> deleted;
+  for (const std::string& line : Run({"-R", "--delete", "-Cdcl", "disk/src", "disk/out"}))
+    if (line.rfind("Deleted file: ", 0) == 0) deleted.push_back(line);
+  EXPECT_EQ(deleted, (std::vector<std::string>{"Deleted file: " + Path("disk/out/gone.lsp"),
+                                               "Deleted file: " + Path("disk/out/old.dcl"),
+                                               "Deleted file: " + Path("disk/out/gone/x.lsp"),
+                                               "Deleted file: " + Path("disk/out/sub/gone.lsp")}));
+  EXPECT_EQ(m_summary, DeletingSummary(2, 1, 0, 0, 4, 0));
+  EXPECT_EQ(FilesBelow(Path("disk/out")), (std::vector<std::string>{"a.lsp", "c.dcl", "plain.lsp", "sub/b.lsp"}));
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("disk/out/fifo.lsp")));
 }
 
 // Run as an unprivileged user, since root may do both.

@@ -2,6 +2,7 @@
 // wrote nothing, a run without -R names what it left out, -Q keeps only the failures, reason
 // lines name the path the system refused, and lost standard output is an error.
 #include "support/Files.h"
+#include "support/HangLimits.h"
 #include "support/Output.h"
 #include "support/Process.h"
 #include "support/RunInDirectory.h"
@@ -245,7 +246,9 @@ TEST_F(RunReportTest, LostStandardOutputFailsTheRunButAClosedPipeDoesNot) {
       ::close(reader);
     }
     int status = 0;
-    ASSERT_TRUE(WaitForChild(child, status));
+    // A small run on workers: one that has not ended by then hangs.
+    ASSERT_TRUE(WaitForChild(child, status, kRunLimitSeconds))
+        << "the run did not end within " << kRunLimitSeconds << " s";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
     // The run went on regardless.

@@ -71,8 +71,15 @@ TEST_F(Settings, AGivenKeyAndTableSetAreWhatTheFileIsEncryptedWith) {
 TEST_F(Settings, BlanksAroundValuesAndKeyFilesAreAccepted) {
   WriteFile(m_dir / "key.txt", "\r\n  " + kKey + "\r\n");
   ::chmod((m_dir / "key.txt").c_str(), 0600);
-  WriteFile(m_dir / "shared-key.txt", kKey + "\n");
-  ::chmod((m_dir / "shared-key.txt").c_str(), 0644);
+  // Group or others may read these: either is worth a word.
+  const struct {
+    const char* name;
+    mode_t mode;
+  } shared[] = {{"shared-key.txt", 0644}, {"group-key.txt", 0640}, {"others-key.txt", 0604}};
+  for (const auto& file : shared) {
+    WriteFile(m_dir / file.name, kKey + "\n");
+    ::chmod((m_dir / file.name).c_str(), file.mode);
+  }
   // As Notepad saves it: a UTF-8 byte order mark first.
   WriteFile(m_dir / "notepad-key.txt", "\xEF\xBB\xBF" + kKey + "\r\n");
   ::chmod((m_dir / "notepad-key.txt").c_str(), 0600);
@@ -85,10 +92,13 @@ TEST_F(Settings, BlanksAroundValuesAndKeyFilesAreAccepted) {
       {{{"LSPENCRYPT_KEY", kKey + "\r\n"}, {"LSPENCRYPT_SBOX", " Cryptopro-A\r\n"}}, ""},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "key.txt"}, {"LSPENCRYPT_SBOX", "CRYPTOPRO-A"}}, ""},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "shared-key.txt"}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, sharedNote},
+      {{{"LSPENCRYPT_KEY_FILE", m_dir / "group-key.txt"}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, sharedNote},
+      {{{"LSPENCRYPT_KEY_FILE", m_dir / "others-key.txt"}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, sharedNote},
       {{{"LSPENCRYPT_KEY_FILE", m_dir / "notepad-key.txt"}, {"LSPENCRYPT_SBOX", "cryptopro-a"}}, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.err);
+    const auto keyFile = c.environment.find("LSPENCRYPT_KEY_FILE");
+    SCOPED_TRACE(keyFile != c.environment.end() ? keyFile->second : "LSPENCRYPT_KEY");
     std::filesystem::remove(m_dir / "a.des");
     const ToolResult result = RunWith(c.environment);
     EXPECT_EQ(result.exitCode, 0);
@@ -206,6 +216,53 @@ TEST_F(Settings, AMatchingKeyCheckValueLetsTheRunGoOn) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_TRUE(Exists(m_dir / "a.des"));
+}
+
+// The key a key file holds is the one the check value is checked against, in a run and with
+// --key-check: not the development key that stands until the file is read. The values come from
+// data/release-vectors.txt: the key file's key gives 2965CD with cryptopro-a and 368474 with z,
+// the development key 41A742 with test and 98C7C7 with z.
+TEST_F(Settings, AKeyCheckValueIsCheckedAgainstTheKeyFromTheKeyFile) {
+  WriteFile(m_dir / "key.txt", kVectorKey + "\n");
+  ::chmod((m_dir / "key.txt").c_str(), 0600);
+  const std::string noMatch = "Key check value does not match: the settings give ";
+  struct Case {
+    const char* tables;
+    const char* check;
+    std::string err;  // empty: the check value matches
+  } const cases[] = {
+      {"cryptopro-a", "2965CD", ""},
+      {"cryptopro-a", "41A742", noMatch + "2965CD, LSPENCRYPT_KEY_CHECK expects 41A742\n"},
+      // The development key's own value for these tables: only the file's key tells them apart.
+      {"z", "98C7C7", noMatch + "368474, LSPENCRYPT_KEY_CHECK expects 98C7C7\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"-O", "a.lsp"}, {"--key-check"}}) {
+      SCOPED_TRACE(std::string(c.tables) + " " + c.check + " / " + arguments.front());
+      std::filesystem::remove(m_dir / "a.des");
+      RunSetup setup;
+      setup.environment = {
+          {"LSPENCRYPT_KEY_FILE", m_dir / "key.txt"}, {"LSPENCRYPT_SBOX", c.tables}, {"LSPENCRYPT_KEY_CHECK", c.check}};
+      const ToolResult result = RunInDirectory(m_dir.Path(), arguments, setup);
+      const bool matches = c.err.empty();
+      const bool keyCheck = arguments.front() == "--key-check";
+      EXPECT_EQ(result.exitCode, matches ? 0 : 1);
+      EXPECT_EQ(result.err, c.err);
+      if (!matches) {
+        EXPECT_EQ(result.out, "");
+      } else if (keyCheck) {
+        EXPECT_EQ(result.out, "Key check value: " + std::string(c.check) + "\n");
+      }
+      EXPECT_EQ(Exists(m_dir / "a.des"), matches && !keyCheck);
+      if (matches && !keyCheck) {
+        LoaderSettings fileKey;
+        std::string error;
+        ASSERT_TRUE(ReadLoaderSettings(kVectorKey.c_str(), c.tables, fileKey, error)) << error;
+        EXPECT_EQ(Decrypted(fileKey), "(princ \"production\")");
+      }
+    }
+  }
 }
 
 // The value to compare keys by, read from the settings as a run reads them; no file is touched.

@@ -3,6 +3,8 @@
 #include "support/Files.h"
 #include "support/TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -82,6 +84,10 @@ ToolResult RunTool(const ToolRun& run) {
       ::kill(child, SIGKILL);
       ::waitpid(child, &status, 0);
       result.exitCode = -1;
+      std::string command;
+      for (const std::string& argument : run.arguments) command += " " + argument;
+      ADD_FAILURE() << "lspencrypt" << command << " did not end within " << run.timeoutSeconds
+                    << " s and was killed.";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

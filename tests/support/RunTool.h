@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HangLimits.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -17,7 +19,8 @@ struct ToolRun {
   // are set exactly as given here (an empty value included) and are otherwise unset.
   std::map<std::string, std::string> environment;
   bool unprivileged = false;  // as user nobody, when the tests run as root
-  int timeoutSeconds = 120;   // a run that hangs is killed and reported as exit code -1
+  // A run that hangs is killed, reported as exit code -1, and fails the test.
+  int timeoutSeconds = kRunLimitSeconds;
 };
 
 // Runs the built lspencrypt and collects exit code, standard output and standard error.
