@@ -9,6 +9,7 @@
 
 // A scope in the test program itself, guarded by a CWatchdog.
 constexpr std::chrono::seconds kHangLimit(10 * LSPENCRYPT_TEST_SLOWDOWN);
-// One small run of the tool: the slowest run of the end-to-end tests that RunTool makes takes
-// about a second. Runs of gigabytes, which tests start and wait for themselves, get longer.
-constexpr int kRunLimitSeconds = 20 * LSPENCRYPT_TEST_SLOWDOWN;
+// One run of the tool through RunTool: most take well under a second, the 400 MB run on many
+// workers a few seconds, more when the tests run side by side on a loaded machine. Runs of
+// gigabytes, which tests start and wait for themselves, get longer.
+constexpr int kRunLimitSeconds = 60 * LSPENCRYPT_TEST_SLOWDOWN;
