@@ -32,7 +32,8 @@ Treatment TreatmentOf(const Walk& walk, const wxString& name) {
   return Treatment::kNone;
 }
 
-bool ChangedAfterStart(const Walk& walk, const FileStatus& status) { return walk.runStart < status.modified; }
+// Changed after the run started, or the run's own output: left out.
+bool ChangedAfterStart(const Walk& walk, const FileStatus& status) { return walk.run.started < status.modified; }
 
 // A failed look at an entry that the run was asked to take.
 void ReportUnreachable(Walk& walk, const Message& message, const wxString& path, int error) {
@@ -66,18 +67,6 @@ void TakeSubdirectory(Walk& walk, Entry& entry, std::vector<Entry*>& subdirector
     subdirectories.push_back(&entry);
   } else {
     walk.work.Report(Messages::kSubdirectoryNotEntered, entry.path);
-  }
-}
-
-// Before the first output goes into a destination directory: what killed runs left there.
-void RemoveLeftovers(Walk& walk, const WalkLevel& level) {
-  const BatchOptions& options = walk.run.options;
-  if (options.verify) return;
-  for (const std::string& name : level.destination->RemoveLeftovers(options.dryRun, walk.runStart)) {
-    wxString shown;
-    NameFromNative(name, shown);
-    walk.work.Report(options.dryRun ? Messages::kWouldRemoveLeftover : Messages::kRemovedLeftover,
-                     level.destinationPath + shown);
   }
 }
 
@@ -135,7 +124,6 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
       continue;
     }
     if (!directories) {
-      RemoveLeftovers(walk, level);
       directories = std::make_shared<DirectoryPair>(
           DirectoryPair{level.source, level.destination, level.sourcePath, level.destinationPath});
     }

@@ -22,9 +22,6 @@ struct Walk {
   const RunContext& run;
   // Takes the walk's own lines and the work for each file, and prints all in walk order.
   COrderedWork& work;
-  // Entries modified later than this were changed after the run started (or are the run's own
-  // output) and are left out.
-  FileTime runStart;
   // The destination root, which the walk never enters, whatever its spelling.
   bool hasDestinationRoot = false;
   FileIdentity destinationRoot;

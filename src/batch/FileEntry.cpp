@@ -4,15 +4,8 @@
 #include "batch/UpToDate.h"
 #include "batch/VerifyOutput.h"
 #include "batch/WriteOutput.h"
-#include "coder/EncryptedBody.h"
 #include "coder/FileFormat.h"
-#include "coder/ReproducibleKey.h"
-#include "platform/Secrets.h"
 #include "platform/SystemError.h"
-
-#include <cerrno>
-#include <cstring>
-
 
 namespace {
 

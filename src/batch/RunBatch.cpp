@@ -49,9 +49,10 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   CRunOutputs outputs(root.destinationPath,
                       [destinationRoot, dryRun = options.dryRun] { return NamesFoldCase(*destinationRoot, dryRun); });
   RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs,
-                   named && IsInsideDirectory(destinationNative, sourceNative), run.derivation, run.verified};
+                   named && IsInsideDirectory(destinationNative, sourceNative), run.derivation, run.verified,
+                   runStart};
   COrderedWork work(logger, WorkerCount(options.workers));
-  Walk walk{local, work, runStart, false, FileIdentity(), {}, {}, {}};
+  Walk walk{local, work, false, FileIdentity(), {}, {}, {}};
   auto opened = std::make_shared<CDirectory>();
   const int error = named ? opened->Open(sourceNative) : EILSEQ;
   if (error != 0) {
@@ -73,26 +74,12 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   if (options.deleteStale) DeleteStaleOutputs(local, logger, source, destination, {walk.walked, walk.sourceFiles});
 }
 
-// What killed runs left beside the one destination file.
-void RemoveLeftoversBeside(const RunContext& run, Logger& logger, const Destination& destination,
-                           const FileTime& runStart) {
-  if (destination.directory == nullptr) return;
-  const bool dryRun = run.options.dryRun;
-  // Shown beside the destination as the user named it: "a.des" has no directory to show.
-  const wxFileName file(destination.path);
-  const wxString directory = file.GetPath(wxPATH_GET_VOLUME).empty() ? wxString() : PathWithSeparator(file);
-  for (const std::string& name : destination.directory->RemoveLeftovers(dryRun, runStart)) {
-    wxString shown;
-    NameFromNative(name, shown);
-    logger.Report(dryRun ? Messages::kWouldRemoveLeftover : Messages::kRemovedLeftover, directory + shown);
-  }
-}
-
 // A single file: -U leaves an up-to-date destination alone without a word.
 void ProcessSingleFile(const RunContext& run, Logger& logger, const FileTime& runStart) {
   const BatchOptions& options = run.options;
   CRunOutputs outputs;
-  RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs, false, run.derivation, run.verified};
+  RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs, false, run.derivation, run.verified,
+                   runStart};
   // As rsync does with a file named on its command line: the patterns see its name.
   if (options.filter.IsExcluded(options.source.GetFullName(), false)) {
     logger.Report(Messages::kIgnored, options.source.GetFullPath());
@@ -123,7 +110,6 @@ void ProcessSingleFile(const RunContext& run, Logger& logger, const FileTime& ru
     logger.Report(Messages::kCannotOpenForReading, input.path, SystemReason(error));
     return;
   }
-  RemoveLeftoversBeside(local, logger, destination, runStart);
   WriteOutput(local, logger, input, destination, true);
 }
 

@@ -7,6 +7,7 @@
 #include "coder/ReproducibleKey.h"
 #include "crypto/GostCycle.h"
 #include "crypto/KeyWords.h"
+#include "platform/FileStatus.h"
 
 #include <memory>
 
@@ -29,4 +30,7 @@ struct RunContext {
   const DerivationKey* derivation = nullptr;
   // --verify: what the compared bodies showed; null when nobody asks.
   VerifyTally* verified = nullptr;
+  // When the run started, at the file system's precision; set by the run driver. What another run
+  // at work writes is later, what a killed run left is older.
+  FileTime started{};
 };

@@ -3,6 +3,7 @@
 #include "batch/CopyFile.h"
 #include "batch/FileEntry.h"
 #include "batch/OutputRules.h"
+#include "batch/ShownPath.h"
 #include "coder/Coder.h"
 #include "coder/FileFormat.h"
 #include "platform/AtomicFile.h"
@@ -12,6 +13,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +129,23 @@ void WriteOutput(const RunContext& run, Logger& logger, SourceFile& source, cons
 
 namespace {
 
+// The first output into a directory clears what runs killed outright left there; a run that
+// writes nothing there looks at nothing.
+void RemoveLeftovers(const RunContext& run, Logger& logger, const Destination& destination) {
+  if (!destination.named || destination.directory == nullptr) return;
+  const bool dryRun = run.options.dryRun;
+  const std::vector<std::string> names = destination.directory->RemoveLeftovers(dryRun, run.started);
+  if (names.empty()) return;
+  // Shown beside the destination as the user named it: "a.des" has no directory to show.
+  const wxFileName file(destination.path);
+  const wxString directory = file.GetPath(wxPATH_GET_VOLUME).empty() ? wxString() : PathWithSeparator(file);
+  for (const std::string& name : names) {
+    wxString shown;
+    NameFromNative(name, shown);
+    logger.Report(dryRun ? Messages::kWouldRemoveLeftover : Messages::kRemovedLeftover, directory + shown);
+  }
+}
+
 // The write, or with -N the checks before it, without a word.
 WriteResult Attempt(const RunContext& run, SourceFile& source, const Destination& destination, bool copy) {
   const OutputRules rules = RulesFor(run.options);
@@ -149,6 +169,7 @@ WriteResult Attempt(const RunContext& run, SourceFile& source, const Destination
 
 void WriteChecked(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination,
                   bool copy) {
+  RemoveLeftovers(run, logger, destination);
   const WriteResult result = Attempt(run, source, destination, copy);
   if (result.error == 0 && !result.sourceChanged) {
     logger.Report(run.options.dryRun ? (copy ? Messages::kWouldCopy : Messages::kWouldEncrypt)

@@ -1,4 +1,5 @@
 #include "platform/Arguments.h"
+#include "platform/Utf8Posix.h"
 
 #include <wx/strconv.h>
 
@@ -30,27 +31,7 @@ constexpr wxChar kEscapeBase = 0xDC00;
 
 bool IsEscapedByte(wxChar c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF; }
 
-wxString EscapedArgument(const char* argument) {
-  const std::size_t size = std::strlen(argument);
-  wxString out;
-  for (std::size_t i = 0; i < size;) {
-    const unsigned char lead = static_cast<unsigned char>(argument[i]);
-    const std::size_t length = lead < 0x80                     ? 1
-                               : lead >= 0xC2 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                             : 0;
-    const wxString piece = length > 0 && i + length <= size ? wxString::FromUTF8(argument + i, length) : wxString();
-    if (piece.empty()) {
-      out += static_cast<wxChar>(kEscapeBase + lead);
-      ++i;
-    } else {
-      out += piece;
-      i += length;
-    }
-  }
-  return out;
-}
+wxString EscapedByte(unsigned char byte) { return wxString(static_cast<wxChar>(kEscapeBase + byte)); }
 
 }  // namespace
 
@@ -58,7 +39,7 @@ bool ConvertArgument(const char* argument, wxString& out) {
   out = wxString(argument, *wxConvFileName);
   const wxCharBuffer back = out.fn_str();
   if (back.data() != nullptr && std::strcmp(back.data(), argument) == 0) return true;
-  out = EscapedArgument(argument);
+  out = DecodeUtf8(argument, std::strlen(argument), EscapedByte);
   return false;
 }
 
@@ -69,7 +50,7 @@ bool IsUnconvertedArgument(const wxString& argument, wxString& shown) {
     const wxChar value = static_cast<wxChar>(c.GetValue());
     if (IsEscapedByte(value)) {
       unconverted = true;
-      shown += wxString::Format(wxT("\\x%02x"), static_cast<unsigned>(value - kEscapeBase));
+      shown += ShownByte(static_cast<unsigned char>(value - kEscapeBase));
     } else {
       shown += c;
     }

@@ -20,13 +20,6 @@
 
 namespace {
 
-// Moves the checked name aside. Where the look and the plain rename stand in for
-// RENAME_NOREPLACE (FAT, SMB), the rename can at worst replace a file another process made under
-// this process's own temporary name.
-int MoveAside(int directory, const char* name, const char* temporary) {
-  return RenameWithoutReplacing(directory, name, temporary);
-}
-
 // Whether what the rename moved is the file that was checked. Device and inode decide where they
 // are the file's own, as on every local Unix file system. FAT has none to give: a FUSE mount of it
 // hands out a number per name looked up (so "a.lsp" and "A.lsp", one file, get two), a kernel
@@ -59,7 +52,10 @@ int ReadStart(int fd, std::uint8_t* buffer, std::size_t size, std::size_t& got) 
 // file under the temporary name nor a swapped-in file without its own.
 Removal RemoveChecked(int directory, const char* name, const char* temporary, const struct stat& checked,
                       int& error) {
-  if ((error = MoveAside(directory, name, temporary)) != 0) return error == ENOENT ? Removal::kLeft : Removal::kFailed;
+  // Where the look and the plain rename stand in for RENAME_NOREPLACE (FAT, SMB), this can at
+  // worst replace a file another process made under this process's own temporary name.
+  if ((error = RenameWithoutReplacing(directory, name, temporary)) != 0)
+    return error == ENOENT ? Removal::kLeft : Removal::kFailed;
   struct stat moved;
   if (::fstatat(directory, temporary, &moved, AT_SYMLINK_NOFOLLOW) == 0 && IsCheckedFile(checked, moved)) {
     if (::unlinkat(directory, temporary, 0) == 0) return Removal::kRemoved;

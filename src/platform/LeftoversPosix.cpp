@@ -8,8 +8,11 @@
 #include "platform/OutputDirectory.h"
 
 #include "platform/FileStatusPosix.h"
+#include "platform/LeftoverName.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -22,29 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr char kPrefix[] = ".lspencrypt-";
-constexpr char kSuffix[] = ".tmp";
-
-bool IsDigits(const std::string& text) {
-  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The process id in a name ".lspencrypt-<pid>-<slot>-<attempt>.tmp" (see TemporaryName); 0 when
-// the name has another form.
-pid_t ProcessOfTemporaryName(const std::string& name) {
-  const std::size_t prefix = sizeof kPrefix - 1;
-  const std::size_t suffix = sizeof kSuffix - 1;
-  if (name.size() <= prefix + suffix || name.compare(0, prefix, kPrefix) != 0 ||
-      name.compare(name.size() - suffix, suffix, kSuffix) != 0)
-    return 0;
-  std::istringstream parts(name.substr(prefix, name.size() - prefix - suffix));
-  std::string process, slot, attempt, rest;
-  if (!std::getline(parts, process, '-') || !std::getline(parts, slot, '-') || !std::getline(parts, attempt, '-') ||
-      std::getline(parts, rest) || !IsDigits(process) || !IsDigits(slot) || !IsDigits(attempt))
-    return 0;
-  return static_cast<pid_t>(std::strtol(process.c_str(), nullptr, 10));
-}
 
 // When the system started, in seconds since the epoch; 0 when it cannot be told.
 long long BootTime() {
@@ -94,6 +74,8 @@ std::vector<std::string> COutputDirectory::RemoveLeftovers(bool pretend, const F
   int descriptor = -1;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_leftoversTaken) return removed;
+    m_leftoversTaken = true;
     if (LookLocked() != 0 || !m_existed) return removed;
     descriptor = m_descriptor;
   }
@@ -107,8 +89,9 @@ std::vector<std::string> COutputDirectory::RemoveLeftovers(bool pretend, const F
   }
   while (const struct dirent* entry = ::readdir(directory)) {
     const std::string name = entry->d_name;
-    const pid_t process = ProcessOfTemporaryName(name);
-    if (process == 0) continue;
+    std::uint32_t id = 0;
+    if (!ProcessOfTemporaryName(name, id) || id > static_cast<std::uint32_t>(INT_MAX)) continue;
+    const pid_t process = static_cast<pid_t>(id);
     struct stat info;
     if (::fstatat(descriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
     // Written since this run started: another run is at work here.

@@ -6,18 +6,16 @@
 // written, since ids are used again.
 #include "platform/OutputDirectory.h"
 
+#include "platform/LeftoverName.h"
 #include "platform/WindowsSupport.h"
 
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cwchar>
 
 namespace {
 
-constexpr char kPrefix[] = ".lspencrypt-";
-constexpr char kSuffix[] = ".tmp";
 // FILETIME counts 100 ns steps since 1601-01-01; FileTime counts seconds from 1970-01-01.
 constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
@@ -30,31 +28,8 @@ std::int64_t Ticks(const FileTime& time) {
   return (time.seconds + kSecondsFrom1601To1970) * kTicksPerSecond + time.nanoseconds / 100;
 }
 
-bool IsDigits(const std::string& text) {
-  return !text.empty() && text.size() <= 20 && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The process id in ".lspencrypt-<pid>-<number>-<attempt>.tmp"; 0 when the name has another form.
-DWORD ProcessOfTemporaryName(const std::string& name) {
-  const std::size_t prefix = sizeof kPrefix - 1;
-  const std::size_t suffix = sizeof kSuffix - 1;
-  if (name.size() <= prefix + suffix || name.compare(0, prefix, kPrefix) != 0 ||
-      name.compare(name.size() - suffix, suffix, kSuffix) != 0)
-    return 0;
-  const std::string middle = name.substr(prefix, name.size() - prefix - suffix);
-  const std::size_t first = middle.find('-');
-  const std::size_t second = first == std::string::npos ? first : middle.find('-', first + 1);
-  if (second == std::string::npos || middle.find('-', second + 1) != std::string::npos) return 0;
-  const std::string process = middle.substr(0, first);
-  if (!IsDigits(process) || process.size() > 10 || !IsDigits(middle.substr(first + 1, second - first - 1)) ||
-      !IsDigits(middle.substr(second + 1)))
-    return 0;
-  const unsigned long long id = std::strtoull(process.c_str(), nullptr, 10);
-  return id > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(id);
-}
-
 // True when the process that wrote a file last at `written` can no longer be running.
-bool WriterIsGone(DWORD process, const FILETIME& written) {
+bool WriterIsGone(std::uint32_t process, const FILETIME& written) {
   if (process == 0 || process == ::GetCurrentProcessId()) return false;
   const HANDLE handle = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
   if (handle == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
@@ -75,10 +50,14 @@ bool WriterIsGone(DWORD process, const FILETIME& written) {
 
 std::vector<std::string> COutputDirectory::RemoveLeftovers(bool pretend, const FileTime& before) {
   std::vector<std::string> removed;
-  bool exists = false;
-  if (Look(exists) != 0 || !exists) return removed;
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_leftoversTaken) return removed;
+    m_leftoversTaken = true;
+    if (LookLocked() != 0 || !m_existed) return removed;
+  }
   std::wstring pattern;
-  if (ToWin32Path((Path() + kPrefix + "*" + kSuffix).c_str(), pattern) != 0) return removed;
+  if (ToWin32Path((Path() + ".lspencrypt-*.tmp").c_str(), pattern) != 0) return removed;
   WIN32_FIND_DATAW found;
   const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return removed;
@@ -86,9 +65,9 @@ std::vector<std::string> COutputDirectory::RemoveLeftovers(bool pretend, const F
     // Only a plain file: never a folder, and never a link, whose target would be what goes.
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
     const std::string name = NativeFromWide(found.cFileName, std::wcslen(found.cFileName));
-    const DWORD process = ProcessOfTemporaryName(name);
+    std::uint32_t process = 0;
     // Written since this run started: another run is at work here.
-    if (process == 0 || Ticks(found.ftLastWriteTime) >= Ticks(before)) continue;
+    if (!ProcessOfTemporaryName(name, process) || Ticks(found.ftLastWriteTime) >= Ticks(before)) continue;
     if (!WriterIsGone(process, found.ftLastWriteTime)) continue;
     std::wstring path;
     if (ToWin32Path((Path() + name).c_str(), path) != 0) continue;

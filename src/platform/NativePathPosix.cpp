@@ -1,4 +1,5 @@
 #include "platform/NativePath.h"
+#include "platform/Utf8Posix.h"
 
 #include <cstdlib>
 
@@ -9,26 +10,34 @@ bool ToNativePath(const wxString& path, std::string& out) {
   return out.find('\0') == std::string::npos;
 }
 
+wxString DecodeUtf8(const char* bytes, std::size_t size, wxString (*undecodable)(unsigned char byte)) {
+  wxString text;
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = lead < 0x80                     ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    const wxString piece = length > 0 && i + length <= size ? wxString::FromUTF8(bytes + i, length) : wxString();
+    if (piece.empty()) {
+      text += undecodable(lead);
+      ++i;
+    } else {
+      text += piece;
+      i += length;
+    }
+  }
+  return text;
+}
+
+wxString ShownByte(unsigned char byte) { return wxString::Format(wxT("\\x%02x"), static_cast<unsigned>(byte)); }
+
 bool NameFromNative(const std::string& native, wxString& name) {
   name = wxString::FromUTF8(native.data(), native.size());
   if (!name.empty() || native.empty()) return true;
   // Decode what decodes and show the rest byte by byte.
-  name.clear();
-  for (std::size_t i = 0; i < native.size();) {
-    const unsigned char lead = static_cast<unsigned char>(native[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                       : lead >= 0xF0 && lead < 0xF5                   ? 4
-                                                                       : 0;
-    const wxString piece = length > 0 && i + length <= native.size() ? wxString::FromUTF8(native.data() + i, length)
-                                                                      : wxString();
-    if (piece.empty()) {
-      name += wxString::Format(wxT("\\x%02x"), static_cast<unsigned>(lead));
-      ++i;
-    } else {
-      name += piece;
-      i += length;
-    }
-  }
+  name = DecodeUtf8(native.data(), native.size(), ShownByte);
   return false;
 }
 

@@ -56,7 +56,8 @@ class COutputDirectory {
   // The named temporary files (see AtomicFile.h) that runs killed outright left here: names of
   // that form whose process is gone, modified before `before` (a file written since belongs to a
   // run at work). Removes them, or with `pretend` only names them; a file that cannot be removed
-  // stays unnamed. Nothing when the directory does not exist.
+  // stays unnamed. Nothing when the directory does not exist. Asked once, by the first output
+  // into the directory: later calls give nothing.
   std::vector<std::string> RemoveLeftovers(bool pretend, const FileTime& before);
 
   // The native path, with a separator at its end.
@@ -89,5 +90,6 @@ class COutputDirectory {
   bool m_existed = false;
   int m_lookError = 0;
   bool m_made = false;
+  bool m_leftoversTaken = false;
   int m_descriptor = -1;
 };

@@ -57,10 +57,11 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
   logger.directory = dir / "src";
   const LoaderSettings settings = DevelopmentSettings();
   CSystemDrawSource draws;
-  const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws};
+  const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws, nullptr, false,
+                       nullptr, nullptr, CurrentFileTime()};
   CCountingLogger counted(logger);
   COrderedWork work(counted, 1);
-  Walk walk{run, work, CurrentFileTime(), false, FileIdentity(), {}, {}, {}};
+  Walk walk{run, work, false, FileIdentity(), {}, {}, {}};
   WalkLevel level;
   auto source = std::make_shared<CDirectory>();
   ASSERT_EQ(source->Open(dir / "src"), 0);
