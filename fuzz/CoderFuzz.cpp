@@ -1,8 +1,9 @@
-// CCoder on arbitrary content: the signature test reads at most 31 bytes and says yes exactly
-// for the signature; every content encrypts and decrypts back to itself.
+// CCoder on arbitrary content: the format's test says yes exactly for the signature and a header
+// the loader reads; every content encrypts and decrypts back to itself.
 #include "FuzzCheck.h"
 #include "coder/Coder.h"
 #include "coder/FileFormat.h"
+#include "platform/OutputDirectory.h"
 #include "support/Decryptor.h"
 
 #include <cstdint>
@@ -45,20 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       size >= FileFormat::kSignatureSize && std::memcmp(data, FileFormat::kSignature, FileFormat::kSignatureSize) == 0;
   const bool validHeader = signature && size >= FileFormat::kBodyOffset &&
                          std::memcmp(data + FileFormat::kSignatureSize, kHeader, sizeof kHeader) == 0;
-  FUZZ_CHECK(CCoder::IsEncryptedFile(source.c_str()) == validHeader);
+  FUZZ_CHECK(FileFormat::IsEncryptedFile(data, size) == validHeader);
+  FUZZ_CHECK(FileFormat::KindOf(data, size) == (validHeader ? FileFormat::Kind::kEncrypted
+                                                : signature ? FileFormat::Kind::kInvalidHeader
+                                                            : FileFormat::Kind::kPlain));
+
   std::FILE* input = std::fopen(source.c_str(), "rb");
   FUZZ_CHECK(input != nullptr);
-  FileFormat::Kind kind = FileFormat::Kind::kPlain;
-  FUZZ_CHECK(CCoder::Classify(input, kind));
-  FUZZ_CHECK(kind == (validHeader ? FileFormat::Kind::kEncrypted
-                      : signature ? FileFormat::Kind::kInvalidHeader
-                                  : FileFormat::Kind::kPlain));
-  // The encryption that follows reads the file from where the test left it.
-  FUZZ_CHECK(std::ftell(input) == 0);
-
   static CSystemDrawSource draws;
   CCoder coder(settings, draws);
-  FUZZ_CHECK(coder.EncryptFile(input, output.c_str()));
+  COutputDirectory directory(g_directory, false);
+  FUZZ_CHECK(coder.EncryptFile(input, directory, "output.lsp"));
   std::fclose(input);
 
   std::FILE* encrypted = std::fopen(output.c_str(), "rb");

@@ -53,8 +53,9 @@ int StartRun(const BatchOptions& requested, const LoaderSettings& settings, cons
     return 1;
   }
   VerifyTally verified;
-  const RunContext run{options,  settings, std::make_shared<const CGostCycle>(settings.tables), draws, nullptr, false,
-                       options.reproducible ? &derivation : nullptr, &verified};
+  RunContext run(options, settings, draws);
+  if (options.reproducible) run.derivation = &derivation;
+  run.verified = &verified;
   ConsoleLogger console;
   const int status = RunExitStatus(RunBatch(run, console));
   if (options.verify && verified.SuggestsOtherSettings())

@@ -1,8 +1,8 @@
 #include "batch/DeleteStale.h"
 
 #include "batch/DirectoryWalk.h"
-#include "batch/FileEntry.h"
 #include "batch/ShownPath.h"
+#include "batch/Treatment.h"
 #include "coder/FileFormat.h"
 #include "platform/Directory.h"
 #include "platform/NativePath.h"
@@ -43,21 +43,12 @@ struct PassLevel {
   int depth = 0;  // 0 for the destination root
 };
 
-// What a file in the destination may be an output of. A name on both lists is encrypted, as
-// the walk takes it.
-enum class OutputKind { kNone, kEncrypted, kCopied };
-
-OutputKind OutputKindOf(const BatchOptions& options, const wxString& name) {
-  const wxFileName file(name);
-  if (HasListedExtension(file, options.encryptExtensions)) return OutputKind::kEncrypted;
-  if (HasListedExtension(file, options.copyExtensions)) return OutputKind::kCopied;
-  return OutputKind::kNone;
-}
-
+// A file in the destination may be an output of a source it would be written for: one on the
+// encrypt list an encrypted one, one on the copy list a copy.
 struct Candidate {
   const ListedEntry* listed;
   wxString name;
-  OutputKind kind = OutputKind::kNone;
+  Treatment kind = Treatment::kNone;
 };
 
 // The files on a list and the subdirectories of a destination directory. The run never writes
@@ -67,7 +58,7 @@ struct Candidate {
 void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<ListedEntry>& listed,
                  std::vector<Candidate>& files, std::vector<Candidate>& subdirectories) {
   for (const ListedEntry& entry : listed) {
-    Candidate candidate{&entry, wxString(), OutputKind::kNone};
+    Candidate candidate{&entry, wxString(), Treatment::kNone};
     if (entry.hidden || !NameFromNative(entry.nativeName, candidate.name)) continue;
     EntryType type = entry.type;
     if (type == EntryType::kUnknown) {
@@ -80,8 +71,8 @@ void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<Lis
     if (type == EntryType::kDirectory) {
       subdirectories.push_back(candidate);
     } else if (type == EntryType::kFile) {
-      candidate.kind = OutputKindOf(pass.run.options, candidate.name);
-      if (candidate.kind != OutputKind::kNone) files.push_back(candidate);
+      candidate.kind = TreatmentOf(pass.run.options, candidate.name);
+      if (candidate.kind != Treatment::kNone) files.push_back(candidate);
     }
   }
 }
@@ -144,7 +135,7 @@ int OpenSourceChild(const PassLevel& level, bool namesFold, const Candidate& sub
 
 void DeleteOutputFile(Pass& pass, const PassLevel& level, const Candidate& file) {
   const bool dryRun = pass.run.options.dryRun;
-  const bool encrypted = file.kind == OutputKind::kEncrypted;
+  const bool encrypted = file.kind == Treatment::kEncrypt;
   // A file on the encrypt list is an output only when it is an encrypted file: a plain one of
   // that name may be a source the user keeps there.
   const OutputCheck isOutput = [&pass, encrypted](const FileStatus& opened, const std::uint8_t* start,

@@ -2,6 +2,7 @@
 
 #include "batch/FileEntry.h"
 #include "batch/ShownPath.h"
+#include "batch/Treatment.h"
 #include "platform/NativePath.h"
 #include "platform/SystemError.h"
 
@@ -22,15 +23,6 @@ struct Entry {
   bool looked = false;
   FileStatus status;
 };
-
-enum class Treatment { kNone, kEncrypt, kCopy };
-
-Treatment TreatmentOf(const Walk& walk, const wxString& name) {
-  const wxFileName file(name);
-  if (HasListedExtension(file, walk.run.options.encryptExtensions)) return Treatment::kEncrypt;
-  if (HasListedExtension(file, walk.run.options.copyExtensions)) return Treatment::kCopy;
-  return Treatment::kNone;
-}
 
 // Changed after the run started, or the run's own output: left out.
 bool ChangedAfterStart(const Walk& walk, const FileStatus& status) { return walk.run.started < status.modified; }
@@ -87,7 +79,7 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
       continue;
     }
     // Files whose extension is on neither list are none of the run's business.
-    const Treatment treatment = TreatmentOf(walk, entry.name);
+    const Treatment treatment = TreatmentOf(walk.run.options, entry.name);
     if (treatment == Treatment::kNone) {
       if (recursive && type == EntryType::kUnknown) {
         // The walk tells a link to a directory from one to a file.
@@ -129,7 +121,7 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
     }
     walk.work.Submit([&run = walk.run, directories,
                       file = ListedFile{entry.name, entry.listed->nativeName, treatment == Treatment::kEncrypt,
-                                        entry.status}](Logger& logger) {
+                                        entry.status, entry.name, entry.listed->nativeName}](Logger& logger) {
       ProcessFileEntry(run, logger, *directories, file);
     });
   }

@@ -1,11 +1,15 @@
 #include "batch/FileEntry.h"
 
 #include "batch/ShownPath.h"
+#include "batch/Treatment.h"
 #include "batch/UpToDate.h"
 #include "batch/VerifyOutput.h"
 #include "batch/WriteOutput.h"
 #include "coder/FileFormat.h"
+#include "platform/NativePath.h"
 #include "platform/SystemError.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -25,9 +29,7 @@ bool IsEarlierOutput(const Destination& destination) {
 bool MayBeASource(const RunContext& run, const Destination& destination, bool encrypt) {
   const BatchOptions& options = run.options;
   if (IsSingleFileSource(options.source)) {
-    if (destination.status.size == 0 ||
-        !HasListedExtension(wxFileName(destination.path), options.encryptExtensions))
-      return false;
+    if (destination.status.size == 0 || TreatmentOf(options, destination.path) != Treatment::kEncrypt) return false;
   } else if (!run.destinationInsideSource || !encrypt) {
     return false;
   }
@@ -39,8 +41,8 @@ bool MayBeASource(const RunContext& run, const Destination& destination, bool en
 void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair& directories, const ListedFile& file) {
   const BatchOptions& options = run.options;
   if (options.verify) return VerifyFileEntry(run, logger, directories, file);
-  const Destination destination =
-      LookAtDestination(directories.destination, file.nativeName, directories.destinationPath + file.name);
+  const Destination destination = LookAtDestination(directories.destination, file.destinationNativeName,
+                                                    directories.destinationPath + file.destinationName);
   const auto startMatches = [&] {
     SourceFile source;
     return OpenSource(*directories.source, file.nativeName, &file.status, true, source) == 0 &&
@@ -68,12 +70,33 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
   WriteOutput(run, logger, input, destination, file.encrypt);
 }
 
-bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& extensions) {
-  const wxString extension = file.GetExt();
-  for (const wxString& listed : extensions) {
-    if (extension.CmpNoCase(listed) == 0) return true;
+bool EntryOfPaths(const wxString& source, const wxString& destination, bool encrypt, Logger& logger,
+                  DirectoryPair& directories, ListedFile& file) {
+  std::string sourceNative;
+  if (!ToNativePath(source, sourceNative)) {
+    logger.Report(Messages::kCannotOpenForReading, source, SystemReason(EILSEQ));
+    return false;
   }
-  return false;
+  auto working = std::make_shared<CDirectory>();
+  working->OpenWorking();
+  file.name = source;
+  file.nativeName = sourceNative;
+  file.encrypt = encrypt;
+  // A look that fails leaves no status: opening the source looks again and tells why.
+  file.status = FileStatus();
+  working->Look(sourceNative, true, file.status);
+  directories.source = working;
+  directories.sourcePath.clear();
+  file.destinationName = destination;
+  directories.destinationPath.clear();
+  directories.destination.reset();
+  std::string destinationNative;
+  if (ToNativePath(destination, destinationNative)) {
+    std::string directory;
+    SplitNativePath(destinationNative, directory, file.destinationNativeName);
+    directories.destination = std::make_shared<COutputDirectory>(directory, false);
+  }
+  return true;
 }
 
 namespace {
@@ -98,7 +121,8 @@ const Message* RefusalOf(const RunContext& run, const Destination& destination, 
 }  // namespace
 
 bool CheckOverwrite(const RunContext& run, const Destination& destination, bool encrypt, Logger& logger) {
-  const bool exists = destination.Exists();
+  // A directory there is not replaced: the write meets it and says so.
+  const bool exists = destination.present && !destination.status.isDirectory;
   // First, so that a file this run wrote is named as such whatever else would refuse it.
   if (run.outputs != nullptr && !run.outputs->Take(destination.path, exists ? &destination.status.identity : nullptr)) {
     logger.Report(Messages::kWrittenThisRun, destination.path, Messages::kReasonWrittenThisRun);

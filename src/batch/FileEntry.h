@@ -10,10 +10,8 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 // A source directory whose files are being listed and its destination directory, shared by the
 // work for those files.
@@ -25,20 +23,29 @@ struct DirectoryPair {
   wxString destinationPath;
 };
 
-// A file of the pair's source directory, as the walk listed it.
+// A file of the pair's source directory, as the walk listed it, and its output in the pair's
+// destination directory: of the same name, but for a single file's destination.
 struct ListedFile {
   wxString name;
   std::string nativeName;
   bool encrypt;       // false: copied
-  FileStatus status;  // the walk's look at it
+  // The walk's look at it, links followed; for a single file that could not be looked at, none
+  // (not a regular file), and opening it looks again.
+  FileStatus status;
+  wxString destinationName;
+  std::string destinationNativeName;
 };
 
 // Encrypts or copies the file by the overwrite and update policies, creating the destination
-// directory on demand.
+// directory on demand; with --verify checks its output instead.
 void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair& directories, const ListedFile& file);
 
-// True when the name's extension equals an entry of the list, ignoring the case of A-Z.
-bool HasListedExtension(const wxFileName& file, const std::vector<wxString>& extensions);
+// A file known by its shown path alone, as the one entry of a run: its source read through the
+// working directory, its destination in the directory its path names, which must exist (a
+// destination path without a native form gets no directory, and fails when it is written).
+// False, with the line for it, when the source's path has no native form.
+bool EntryOfPaths(const wxString& source, const wxString& destination, bool encrypt, Logger& logger,
+                  DirectoryPair& directories, ListedFile& file);
 
 // True when the destination may be written; reports an existing destination, unless -U lets a
 // changed source replace it without a word, and refuses to replace what is not an earlier output

@@ -4,9 +4,6 @@
 #include "batch/DirectoryWalk.h"
 #include "batch/FileEntry.h"
 #include "batch/ShownPath.h"
-#include "batch/UpToDate.h"
-#include "batch/VerifyOutput.h"
-#include "batch/WriteOutput.h"
 #include "log/CountingLogger.h"
 #include "log/QuietLogger.h"
 #include "platform/FileStatus.h"
@@ -24,6 +21,16 @@ bool IdentityOf(const std::string& native, FileIdentity& identity) {
   if (LookAtPath(native.c_str(), status) != 0) return false;
   identity = status.identity;
   return true;
+}
+
+// What the run driver adds to the context Run built: what the run writes, and when it started.
+RunContext DriverContext(const RunContext& run, CRunOutputs& outputs, bool destinationInsideSource,
+                         const FileTime& runStart) {
+  RunContext driven = run;
+  driven.outputs = &outputs;
+  driven.destinationInsideSource = destinationInsideSource;
+  driven.started = runStart;
+  return driven;
 }
 
 void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& runStart) {
@@ -48,9 +55,8 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   // does.
   CRunOutputs outputs(root.destinationPath,
                       [destinationRoot, dryRun = options.dryRun] { return NamesFoldCase(*destinationRoot, dryRun); });
-  RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs,
-                   named && IsInsideDirectory(destinationNative, sourceNative), run.derivation, run.verified,
-                   runStart};
+  const RunContext local =
+      DriverContext(run, outputs, named && IsInsideDirectory(destinationNative, sourceNative), runStart);
   COrderedWork work(logger, WorkerCount(options.workers));
   Walk walk{local, work, false, FileIdentity(), {}, {}, {}};
   auto opened = std::make_shared<CDirectory>();
@@ -74,43 +80,21 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   if (options.deleteStale) DeleteStaleOutputs(local, logger, source, destination, {walk.walked, walk.sourceFiles});
 }
 
-// A single file: -U leaves an up-to-date destination alone without a word.
-void ProcessSingleFile(const RunContext& run, Logger& logger, const FileTime& runStart) {
+// A single file is the one entry of a run, whichever way it goes: -U leaves an up-to-date
+// destination alone without a word.
+void RunSingleFile(const RunContext& run, Logger& logger, const FileTime& runStart) {
   const BatchOptions& options = run.options;
-  CRunOutputs outputs;
-  RunContext local{run.options, run.settings, run.cycle, run.draws, &outputs, false, run.derivation, run.verified,
-                   runStart};
   // As rsync does with a file named on its command line: the patterns see its name.
   if (options.filter.IsExcluded(options.source.GetFullName(), false)) {
     logger.Report(Messages::kIgnored, options.source.GetFullPath());
     return;
   }
-  if (options.verify) return VerifySingleFile(local, logger);
-  const Destination destination = LookAtDestination(options.destination.GetFullPath());
-  SourceFile input;
-  input.path = options.source.GetFullPath();
-  std::string native;
-  FileStatus looked;
-  if (options.update && destination.present && ToNativePath(input.path, native) &&
-      LookAtPath(native.c_str(), looked) == 0 &&
-      IsUpToDate(
-          looked, destination.status, true, [&] { return IsEncryptedSource(input.path); },
-          [&] {
-            SourceFile source;
-            return OpenSource(input.path, source) == 0 && EncryptedStartMatches(local, source, destination);
-          },
-          [&] {
-            SourceFile source;
-            return OpenSource(input.path, source) == 0 && OutputHoldsSource(local, source, destination, true);
-          })) {
-    logger.Report(Messages::kUpToDate, destination.path);
+  DirectoryPair directories;
+  ListedFile file;
+  if (!EntryOfPaths(options.source.GetFullPath(), options.destination.GetFullPath(), true, logger, directories, file))
     return;
-  }
-  if (const int error = OpenSource(input.path, input)) {
-    logger.Report(Messages::kCannotOpenForReading, input.path, SystemReason(error));
-    return;
-  }
-  WriteOutput(local, logger, input, destination, true);
+  CRunOutputs outputs;
+  ProcessFileEntry(DriverContext(run, outputs, false, runStart), logger, directories, file);
 }
 
 }  // namespace
@@ -131,7 +115,7 @@ Tally RunBatch(const RunContext& run, Logger& output) {
   const FileTime runStart = CurrentFileTime();
   const auto started = std::chrono::steady_clock::now();
   if (IsSingleFileSource(run.options.source)) {
-    ProcessSingleFile(run, logger, runStart);
+    RunSingleFile(run, logger, runStart);
   } else {
     WalkDirectoryRun(run, logger, runStart);
   }

@@ -15,6 +15,13 @@
 // It is only read, from every worker at once, except the draw source and the outputs, which take
 // their own locks.
 struct RunContext {
+  // What every run has; the rest is set by name where it is known.
+  RunContext(const BatchOptions& runOptions, const LoaderSettings& runSettings, CDrawSource& runDraws)
+      : options(runOptions),
+        settings(runSettings),
+        cycle(std::make_shared<const CGostCycle>(runSettings.tables)),
+        draws(runDraws) {}
+
   const BatchOptions& options;
   const LoaderSettings& settings;
   // The substitution tables' lookup tables, built once per run.

@@ -1,7 +1,6 @@
 #include "batch/SourceAndDestination.h"
 
 #include "platform/NativePath.h"
-#include "platform/SourceFile.h"
 
 #include <cerrno>
 
@@ -9,15 +8,6 @@ int OpenSource(const CDirectory& directory, const std::string& name, const FileS
                SourceFile& source) {
   int error = 0;
   source.file.reset(directory.OpenFile(name, source.status, looked, keepAccessTime, error));
-  return error;
-}
-
-int OpenSource(const wxString& path, SourceFile& source) {
-  source.path = path;
-  std::string native;
-  if (!ToNativePath(path, native)) return EILSEQ;
-  int error = 0;
-  source.file.reset(OpenSourceFile(native.c_str(), source.status, nullptr, error));
   return error;
 }
 
@@ -49,11 +39,6 @@ bool IsEncrypted(SourceFile& source) {
 
 }  // namespace
 
-bool IsEncryptedSource(const wxString& path) {
-  SourceFile source;
-  return OpenSource(path, source) == 0 && IsEncrypted(source);
-}
-
 bool IsEncryptedSource(const CDirectory& directory, const std::string& name) {
   SourceFile source;
   return OpenSource(directory, name, nullptr, false, source) == 0 && IsEncrypted(source);
@@ -63,6 +48,7 @@ Destination LookAtDestination(std::shared_ptr<COutputDirectory> directory, const
                               const wxString& path) {
   Destination destination;
   destination.path = path;
+  if (directory == nullptr) return destination;
   destination.directory = std::move(directory);
   destination.name = name;
   destination.named = true;
@@ -70,19 +56,6 @@ Destination LookAtDestination(std::shared_ptr<COutputDirectory> directory, const
   destination.present = error == 0;
   destination.lookError = error == ENOENT ? 0 : error;
   return destination;
-}
-
-Destination LookAtDestination(const wxString& path) {
-  std::string native;
-  if (!ToNativePath(path, native)) {
-    Destination destination;
-    destination.path = path;
-    return destination;
-  }
-  std::string directory;
-  std::string name;
-  SplitNativePath(native, directory, name);
-  return LookAtDestination(std::make_shared<COutputDirectory>(directory, false), name, path);
 }
 
 bool IsSourceItself(const Destination& destination, const FileStatus& source) {

@@ -30,17 +30,13 @@ int ReadSourceHead(SourceFile& source);
 // What an opened source is, by its head (read if it was not): a source to encrypt, an encrypted
 // file, or one that only starts like one. 0 or the error of reading it.
 int ClassifySource(SourceFile& source, FileFormat::Kind& kind);
-// True when the source at `path` can be read and is an encrypted file.
-bool IsEncryptedSource(const wxString& path);
-// The same for the entry `name` of `directory`.
+// True when the entry `name` of `directory` can be read and is an encrypted file.
 bool IsEncryptedSource(const CDirectory& directory, const std::string& name);
 
 // Opens the entry `name` of `directory` the way every source is opened (see OpenSourceFile);
 // `looked` is the caller's look at it a moment ago, if any. 0 or the error.
 int OpenSource(const CDirectory& directory, const std::string& name, const FileStatus* looked, bool keepAccessTime,
                SourceFile& source);
-// The same for a source known by its shown path alone.
-int OpenSource(const wxString& path, SourceFile& source);
 
 // One look at a destination, links not followed, taken once and used by every check before
 // writing.
@@ -50,20 +46,16 @@ struct Destination {
   std::string name;     // within the directory
   bool named = false;   // the path has a native form
   int lookError = 0;    // the look failed for another reason than that nothing is there
-  bool present = false; // something is there; `status` tells what
+  // Something is there, `status` tells what; without it nothing was, and a commit never replaces
+  // what appears meanwhile.
+  bool present = false;
   FileStatus status;
-  // A file, not a directory: writing it means replacing something.
-  bool Exists() const { return present && !status.isDirectory; }
-  // Nothing is there: a commit then never replaces what appears meanwhile.
-  bool Absent() const { return named && lookError == 0 && !present; }
 };
 
-// Looks at the entry `name` of `directory`, shown as `path`.
+// Looks at the entry `name` of `directory`, shown as `path`. No directory: the path has no
+// native form, and nothing is looked at.
 Destination LookAtDestination(std::shared_ptr<COutputDirectory> directory, const std::string& name,
                               const wxString& path);
-// The same for a destination known by its shown path alone; its directory is the one the path
-// names, links followed.
-Destination LookAtDestination(const wxString& path);
 
 // True when the destination is the source itself (a hard link, or a link to it).
 bool IsSourceItself(const Destination& destination, const FileStatus& source);

@@ -87,21 +87,11 @@ void VerifyFileEntry(const RunContext& run, Logger& logger, const DirectoryPair&
     logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(error));
     return;
   }
-  VerifyOutput(run, logger, source, *directories.destination, file.nativeName,
-               directories.destinationPath + file.name, file.encrypt);
-}
-
-void VerifySingleFile(const RunContext& run, Logger& logger) {
-  const BatchOptions& options = run.options;
-  SourceFile source;
-  if (const int error = OpenSource(options.source.GetFullPath(), source)) {
-    logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(error));
+  const wxString path = directories.destinationPath + file.destinationName;
+  // A destination path without a native form (see EntryOfPaths).
+  if (directories.destination == nullptr) {
+    logger.Report(Messages::kCannotOpenForReading, path, SystemReason(EILSEQ));
     return;
   }
-  const Destination destination = LookAtDestination(options.destination.GetFullPath());
-  if (!destination.named) {
-    logger.Report(Messages::kCannotOpenForReading, destination.path, SystemReason(EILSEQ));
-    return;
-  }
-  VerifyOutput(run, logger, source, *destination.directory, destination.name, destination.path, true);
+  VerifyOutput(run, logger, source, *directories.destination, file.destinationNativeName, path, file.encrypt);
 }

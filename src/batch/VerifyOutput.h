@@ -8,6 +8,3 @@
 // its source, writing nothing. An encrypted output must have a valid header and decrypt to the
 // source; a copy must equal it byte for byte. Both files are read once, side by side.
 void VerifyFileEntry(const RunContext& run, Logger& logger, const DirectoryPair& directories, const ListedFile& file);
-
-// The same for a single-file run (options.source into options.destination).
-void VerifySingleFile(const RunContext& run, Logger& logger);

@@ -2,7 +2,6 @@
 
 #include "batch/CopyFile.h"
 #include "batch/FileEntry.h"
-#include "batch/OutputRules.h"
 #include "batch/ShownPath.h"
 #include "coder/Coder.h"
 #include "coder/FileFormat.h"
@@ -26,12 +25,15 @@ struct WriteResult {
   bool readFailed = false;    // the error came from reading the source, not from the destination
 };
 
-OutputPolicy PolicyFor(const OutputRules& rules, const SourceFile& source, const Destination& destination) {
+OutputPolicy PolicyFor(const BatchOptions& options, const SourceFile& source, const Destination& destination) {
   OutputPolicy policy;
-  policy.replaceExisting = rules.replaceExisting;
+  // Without -O, or -U for a changed source, one that appears meanwhile, written by another run,
+  // is left alone.
+  policy.replaceExisting = options.overwrite || options.update;
   policy.sourcePermissions = source.status.permissions;
-  if (rules.keepSourceTime) policy.modified = &source.status.modified;
-  policy.destinationAbsent = destination.Absent();
+  // So that a later -U run can tell the output is up to date.
+  if (options.update) policy.modified = &source.status.modified;
+  policy.destinationAbsent = !destination.present;
   if (destination.present) policy.existing = &destination.status;
   return policy;
 }
@@ -148,7 +150,6 @@ void RemoveLeftovers(const RunContext& run, Logger& logger, const Destination& d
 
 // The write, or with -N the checks before it, without a word.
 WriteResult Attempt(const RunContext& run, SourceFile& source, const Destination& destination, bool copy) {
-  const OutputRules rules = RulesFor(run.options);
   WriteResult result;
   result.created = false;
   if (!destination.named) {
@@ -157,8 +158,8 @@ WriteResult Attempt(const RunContext& run, SourceFile& source, const Destination
     result.error = destination.lookError;
   }
   if (result.error != 0) return result;
-  const OutputPolicy policy = PolicyFor(rules, source, destination);
-  if (rules.dryRun) {
+  const OutputPolicy policy = PolicyFor(run.options, source, destination);
+  if (run.options.dryRun) {
     result.error = CAtomicFile::CheckDestination(*destination.directory, destination.name, policy);
     return result;
   }

@@ -47,25 +47,6 @@ void CCoder::ReleaseKeyBuffer() {
   m_keyBufferSize = 0;
 }
 
-bool CCoder::IsEncryptedFile(const char* path) {
-  FileStatus opened;
-  int error = 0;
-  std::FILE* file = OpenSourceFile(path, opened, nullptr, error);
-  if (file == nullptr) return false;
-  FileFormat::Kind kind = FileFormat::Kind::kPlain;
-  const bool encrypted = Classify(file, kind) && kind == FileFormat::Kind::kEncrypted;
-  std::fclose(file);
-  return encrypted;
-}
-
-bool CCoder::Classify(std::FILE* input, FileFormat::Kind& kind) {
-  std::uint8_t head[FileFormat::kBodyOffset];
-  std::size_t got = 0;
-  if (!ReadFileStart(input, head, sizeof head, got)) return false;
-  kind = FileFormat::KindOf(head, got);
-  return true;
-}
-
 bool CCoder::GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::uint16_t& length, std::uint8_t* key) {
   length = 0;
   if (algorithm != 2) return false;
@@ -78,13 +59,6 @@ bool CCoder::GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::u
 bool CCoder::Fail(int error) {
   m_error = error != 0 ? error : EIO;
   return false;
-}
-
-bool CCoder::EncryptFile(std::FILE* input, const char* outputPath, const OutputPolicy& policy,
-                         const FileStatus* opened) {
-  if (input == nullptr || outputPath == nullptr) return Fail(EINVAL);
-  CAtomicFile output;
-  return Encrypt(input, output, output.Open(outputPath, policy), opened, nullptr);
 }
 
 bool CCoder::EncryptFile(std::FILE* input, COutputDirectory& directory, const std::string& name,

@@ -19,7 +19,7 @@
 class CAtomicFile;
 
 
-// Writes encrypted LISP files and recognises files that already are.
+// Writes encrypted LISP files.
 class CCoder {
  public:
   // Per-file keys come from `draws`, which must outlive the coder. `cycle`, the substitution
@@ -30,23 +30,13 @@ class CCoder {
   CCoder& operator=(const CCoder&) = delete;
   virtual ~CCoder();
 
-  // True when the file can be opened and is an encrypted file: the signature, then a header
-  // this format writes (see FileFormat::KindOf).
-  static bool IsEncryptedFile(const char* path);
-  // What the start of an open stream says it is (see FileFormat::Kind); the stream stays where
-  // it stood. False when it cannot be read.
-  static bool Classify(std::FILE* input, FileFormat::Kind& kind);
-
   // Encrypts the whole of `input` (opened for binary reading by the caller, who also closes
-  // it) into `outputPath`. The destination is replaced only when every read, write and the
-  // close succeeded; otherwise it stays as it was and the result is false. `policy` says whether
-  // an existing destination may be replaced and which permissions a new one gets. With
-  // `opened`, what the source was when it was opened, a source that changed while it was read
-  // fails too: the output would be no version of the file.
-  bool EncryptFile(std::FILE* input, const char* outputPath, const OutputPolicy& policy = OutputPolicy(),
-                   const FileStatus* opened = nullptr);
-  // The same into the entry `name` of `directory`. With `head`, the caller has read the
-  // source's first bytes already; the rest follows from the file's position.
+  // it) into the entry `name` of `directory`. The destination is replaced only when every read,
+  // write and the close succeeded; otherwise it stays as it was and the result is false.
+  // `policy` says whether an existing destination may be replaced and which permissions a new
+  // one gets. With `opened`, what the source was when it was opened, a source that changed while
+  // it was read fails too: the output would be no version of the file. With `head`, the caller
+  // has read the source's first bytes already; the rest follows from the file's position.
   bool EncryptFile(std::FILE* input, COutputDirectory& directory, const std::string& name,
                    const OutputPolicy& policy = OutputPolicy(), const FileStatus* opened = nullptr,
                    const SourceHead* head = nullptr);

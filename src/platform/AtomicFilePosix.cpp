@@ -147,26 +147,25 @@ int CAtomicFile::CreateNamed(std::uint32_t mode) {
   if (m_slot < 0) {
     if (const int error = ClaimTemporarySlot(m_slot)) return error;
   }
-  int error = EEXIST;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = TemporaryName(m_slot, attempt);
-    if ((error = BeginTemporaryName(m_slot, m_directory, name.c_str())) != 0) return error;
-    // O_EXCL: a name that is taken (a leftover, a planted link) fails and the next is tried.
-    const int fd = ::openat(m_directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-    const int created = fd >= 0 ? 0 : errno;
-    if ((error = EndTemporaryName(m_slot, fd >= 0)) != 0) {
-      if (fd >= 0) ::close(fd);
-      return error;
-    }
-    if (fd >= 0) {
-      m_fd = fd;
-      m_temporary = name;
-      m_unnamed = false;
-      return 0;
-    }
-    if ((error = created) != EEXIST) return error;
+  int fd = -1;
+  std::string name;
+  const int error = MakeTemporaryName(
+      m_slot, m_directory,
+      [&](const char* candidate, int& failure) {
+        // O_EXCL: a name that is taken (a leftover, a planted link) fails and the next is tried.
+        fd = ::openat(m_directory, candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        failure = fd >= 0 ? 0 : errno;
+        return fd >= 0;
+      },
+      name);
+  if (error != 0) {
+    if (fd >= 0) ::close(fd);
+    return error;
   }
-  return error;
+  m_fd = fd;
+  m_temporary = name;
+  m_unnamed = false;
+  return 0;
 }
 
 bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
@@ -250,20 +249,18 @@ int CAtomicFile::NameUnnamed() {
   // Built before the name is made: nothing between BeginTemporaryName and EndTemporaryName may
   // allocate.
   const std::string unnamed = DescriptorPath(m_fd);
-  int error = EEXIST;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = TemporaryName(m_slot, attempt);
-    if ((error = BeginTemporaryName(m_slot, m_directory, name.c_str())) != 0) return error;
-    const bool linked = ::linkat(AT_FDCWD, unnamed.c_str(), m_directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    const int linkError = linked ? 0 : errno;
-    if ((error = EndTemporaryName(m_slot, linked)) != 0) return error;
-    if (linked) {
-      m_temporary = name;
-      return NameTemporary();
-    }
-    if ((error = linkError) != EEXIST) return error;
-  }
-  return error;
+  std::string name;
+  const int error = MakeTemporaryName(
+      m_slot, m_directory,
+      [&](const char* candidate, int& failure) {
+        const bool linked = ::linkat(AT_FDCWD, unnamed.c_str(), m_directory, candidate, AT_SYMLINK_FOLLOW) == 0;
+        failure = linked ? 0 : errno;
+        return linked;
+      },
+      name);
+  if (error != 0) return error;
+  m_temporary = name;
+  return NameTemporary();
 }
 
 void CAtomicFile::Discard() {

@@ -45,6 +45,10 @@ class CDirectory {
 
   // Opens a directory the user named, links followed. 0, or the error (an errno value).
   int Open(const std::string& path);
+  // Takes the process's working directory, against which a path the user named is read: its
+  // names are then such paths, relative or absolute, as they would be given to open(). Only
+  // its entries are used: it is not looked at itself.
+  void OpenWorking();
   // Opens the subdirectory `name`. Without `followLinks` a link there fails with
   // FileError::kLink and is not followed, also when it was swapped in a moment ago.
   int OpenChild(const std::string& name, bool followLinks, CDirectory& child) const;
@@ -70,7 +74,8 @@ class CDirectory {
                        int& error) const;
 
   bool IsOpen() const;
-  // The native path it was opened by, with a separator at its end.
+  // The native path it was opened by, with a separator at its end; empty for the working
+  // directory.
   const std::string& Path() const { return m_path; }
 
  private:

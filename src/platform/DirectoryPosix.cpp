@@ -37,13 +37,19 @@ void CDirectory::Close() {
   m_fd = -1;
 }
 
-bool CDirectory::IsOpen() const { return m_fd >= 0; }
+bool CDirectory::IsOpen() const { return m_fd >= 0 || m_fd == AT_FDCWD; }
 
 int CDirectory::Open(const std::string& path) {
   Close();
   m_path = NativeWithSeparator(path);
   m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return m_fd >= 0 ? 0 : errno;
+}
+
+void CDirectory::OpenWorking() {
+  Close();
+  m_path.clear();
+  m_fd = AT_FDCWD;
 }
 
 int CDirectory::OpenChild(const std::string& name, bool followLinks, CDirectory& child) const {

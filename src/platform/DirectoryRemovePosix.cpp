@@ -123,15 +123,16 @@ Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize
     ::close(fd);
     return Removal::kFailed;
   }
-  error = EEXIST;
-  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    const std::string temporary = TemporaryName(slot, attempt);
-    if ((error = BeginTemporaryName(slot, m_fd, temporary.c_str())) != 0) break;
-    removal = RemoveChecked(m_fd, name.c_str(), temporary.c_str(), checked, error);
-    // Nothing is left under the temporary name for the handler to remove: the file is gone or
-    // back under its own name.
-    EndTemporaryName(slot, false);
-  }
+  std::string temporary;
+  error = MakeTemporaryName(
+      slot, m_fd,
+      [&](const char* candidate, int& failure) {
+        removal = RemoveChecked(m_fd, name.c_str(), candidate, checked, failure);
+        // Nothing is left under the temporary name for the handler to remove: the file is gone or
+        // back under its own name.
+        return false;
+      },
+      temporary);
   if (error != 0 && removal != Removal::kLeft) removal = Removal::kFailed;
   ReleaseTemporarySlot(slot);
   ::close(fd);

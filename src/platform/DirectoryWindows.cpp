@@ -70,6 +70,12 @@ int CDirectory::Open(const std::string& path) {
   return 0;
 }
 
+void CDirectory::OpenWorking() {
+  Close();
+  m_path.clear();
+  m_fd = kOpen;
+}
+
 int CDirectory::OpenChild(const std::string& name, bool followLinks, CDirectory& child) const {
   child.Close();
   child.m_path = m_path + name + kNativeSeparator;

@@ -148,6 +148,21 @@ int EndTemporaryName(int slot, bool made) {
   return interrupted ? EINTR : 0;
 }
 
+int MakeTemporaryName(int slot, int directory, const std::function<bool(const char* name, int& error)>& make,
+                      std::string& name) {
+  // Enough to get past the leftovers of many killed runs that had the same process id.
+  constexpr int kAttempts = 100;
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
+    // Built before the bracket, which may not allocate.
+    name = TemporaryName(slot, attempt);
+    if ((error = BeginTemporaryName(slot, directory, name.c_str())) != 0) return error;
+    const bool made = make(name.c_str(), error);
+    if (const int interrupted = EndTemporaryName(slot, made)) return interrupted;
+  }
+  return error;
+}
+
 void DisarmTemporarySlot(int slot) { g_slots[slot].state.store(kClaimed, std::memory_order_release); }
 
 void ReleaseTemporarySlot(int slot) { g_slots[slot].state.store(kFree, std::memory_order_release); }

@@ -34,25 +34,25 @@ bool FoldsByLook(int look) { return look != ENOENT; }
 bool ProbeFolds(int directory) {
   int slot = -1;
   if (ClaimTemporarySlot(slot) != 0) return true;
+  int fd = -1;
+  std::string name;
+  const int error = MakeTemporaryName(
+      slot, directory,
+      [&](const char* candidate, int& failure) {
+        // O_EXCL: a name that is taken (a leftover) is never touched, and the next is tried.
+        fd = ::openat(directory, candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        failure = fd >= 0 ? 0 : errno;
+        return fd >= 0;
+      },
+      name);
+  // Interrupted after it was made: the bracket has removed the name again.
+  if (fd >= 0) ::close(fd);
   bool folds = true;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = TemporaryName(slot, attempt);
-    const std::string swapped = SwappedCase(name);
-    if (BeginTemporaryName(slot, directory, name.c_str()) != 0) break;
-    // O_EXCL: a name that is taken (a leftover) is never touched, and the next is tried.
-    const int fd = ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    const int created = fd >= 0 ? 0 : errno;
-    // Interrupted meanwhile: the bracket has removed the name again.
-    const bool interrupted = EndTemporaryName(slot, fd >= 0) != 0;
-    if (fd >= 0) ::close(fd);
-    if (interrupted) break;
-    if (created == EEXIST) continue;
-    if (created != 0) break;
+  if (error == 0) {
     struct stat info;
-    folds = FoldsByLook(::fstatat(directory, swapped.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno);
+    folds = FoldsByLook(::fstatat(directory, SwappedCase(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno);
     ::unlinkat(directory, name.c_str(), 0);
     DisarmTemporarySlot(slot);
-    break;
   }
   ReleaseTemporarySlot(slot);
   return folds;

@@ -4,7 +4,6 @@
 
 #include "platform/FileStatus.h"
 
-#include <cstddef>
 #include <cstdio>
 
 // Opens a source for reading, unbuffered, and tells what was opened. Only a regular file is
@@ -14,10 +13,6 @@
 // failure; close the result with fclose. `looked` is the caller's own look at the path a moment
 // ago, if it took one; it saves a second look before opening.
 std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* looked, int& error);
-
-// Reads up to `size` bytes from the start of an open file into `buffer` and leaves the file's
-// position where it was. False on a read error; `got` tells how many bytes there were.
-bool ReadFileStart(std::FILE* file, void* buffer, std::size_t size, std::size_t& got);
 
 // True when the open file still has the size, modification time and status change time it had
 // when it was opened (on Windows size and modification time);

@@ -68,19 +68,6 @@ std::FILE* OpenSourceFileAt(int directory, const char* name, FileStatus& opened,
   return file;
 }
 
-bool ReadFileStart(std::FILE* file, void* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  const int fd = ::fileno(file);
-  while (got < size) {
-    const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + got, size - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 bool IsUnchanged(std::FILE* file, const FileStatus& opened) {
   struct stat info;
   if (file == nullptr || ::fstat(::fileno(file), &info) != 0) return false;

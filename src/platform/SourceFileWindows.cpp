@@ -26,18 +26,6 @@ std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus
   return ReadingStream(handle, error);
 }
 
-bool ReadFileStart(std::FILE* file, void* buffer, std::size_t size, std::size_t& got) {
-  // A read at an offset moves the position of a handle opened for synchronous reads: read from
-  // the start and return to where the file stood.
-  got = 0;
-  const __int64 position = ::_ftelli64(file);
-  if (position < 0 || ::_fseeki64(file, 0, SEEK_SET) != 0) return false;
-  got = std::fread(buffer, 1, size, file);
-  const bool failed = std::ferror(file) != 0;
-  std::clearerr(file);
-  return ::_fseeki64(file, position, SEEK_SET) == 0 && !failed;
-}
-
 bool IsUnchanged(std::FILE* file, const FileStatus& opened) {
   if (file == nullptr) return false;
   const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));

@@ -1,5 +1,8 @@
+// Copying, as a run copies a file on the copy list.
 #include "batch/CopyFile.h"
+#include "batch/FileEntry.h"
 
+#include "coder/LoaderSettings.h"
 #include "support/Files.h"
 #include "support/RecordingLogger.h"
 #include "support/SmallFileSystem.h"
@@ -13,11 +16,25 @@
 
 namespace {
 
-wxFileName Name(const std::string& path) { return wxFileName(wxString::FromUTF8(path.c_str())); }
+const std::string kWillOverwrite = "[!] File already exists and wil be overwritten: ";
 
 class CopyFileTest : public testing::Test {
  protected:
-  bool Copy(const std::string& from, const std::string& to) { return CopyOneFile(Name(from), Name(to), m_log); }
+  // Copies the file at `from` to `to` with -O, as the one entry of a run.
+  void Copy(const std::string& from, const std::string& to) {
+    BatchOptions options;
+    options.overwrite = true;
+    const LoaderSettings settings = DevelopmentSettings();
+    CSystemDrawSource draws;
+    CRunOutputs outputs;
+    RunContext run(options, settings, draws);
+    run.outputs = &outputs;
+    DirectoryPair directories;
+    ListedFile file;
+    ASSERT_TRUE(EntryOfPaths(wxString::FromUTF8(from.c_str()), wxString::FromUTF8(to.c_str()), false, m_log,
+                             directories, file));
+    ProcessFileEntry(run, m_log, directories, file);
+  }
   ScopedTempDir m_dir;
   RecordingLogger m_log;
 };
@@ -29,17 +46,19 @@ TEST_F(CopyFileTest, CopiesEveryByteAndReplacesALongerFile) {
     const std::string contents = BinaryContent(size) + "\r\n\n\r\x1a" + std::string(3, '\0');
     WriteFile(m_dir / "in.bin", contents);
     WriteFile(m_dir / "out.bin", std::string(300000, 'x'));
-    EXPECT_TRUE(Copy(m_dir / "in.bin", m_dir / "out.bin"));
+    Copy(m_dir / "in.bin", m_dir / "out.bin");
     EXPECT_TRUE(ReadFile(m_dir / "out.bin") == contents);
-    EXPECT_EQ(m_log.lines, std::vector<std::string>{"Copied file: " + (m_dir / "in.bin")});
+    EXPECT_EQ(m_log.lines,
+              (std::vector<std::string>{kWillOverwrite + (m_dir / "out.bin"), "Copied file: " + (m_dir / "in.bin")}));
   }
 }
 
 TEST_F(CopyFileTest, NamesOutsideAsciiAreCopied) {
   const std::string from = m_dir / "Чертежи café.dcl";
   WriteFile(from, "dialog");
-  EXPECT_TRUE(Copy(from, m_dir / "копия.dcl"));
+  Copy(from, m_dir / "копия.dcl");
   EXPECT_EQ(ReadFile(m_dir / "копия.dcl"), "dialog");
+  EXPECT_EQ(m_log.lines, std::vector<std::string>{"Copied file: " + from});
 }
 
 TEST_F(CopyFileTest, ReportsOneLineForEachFailure) {
@@ -53,7 +72,8 @@ TEST_F(CopyFileTest, ReportsOneLineForEachFailure) {
     std::string line;
     std::string reason;  // after "lspencrypt: <path>: "
   } const cases[] = {
-      {m_dir / "missing", m_dir / "out", "[!] Cannot open file: " + (m_dir / "missing"), "No such file or directory"},
+      {m_dir / "missing", m_dir / "out", "[!] Cannot open file for reading: " + (m_dir / "missing"),
+       "No such file or directory"},
       {m_dir / "in.bin", m_dir / "nodir/out", "[!] Cannot open file: " + (m_dir / "nodir/out"),
        "No such file or directory"},
       {m_dir / "in.bin", m_dir / "dir", "[!] Cannot open file: " + (m_dir / "dir"), "Is a directory"},
@@ -61,15 +81,15 @@ TEST_F(CopyFileTest, ReportsOneLineForEachFailure) {
        "source and destination are the same file"},
       {m_dir / "in.bin", m_dir / "link.bin", "[!] Source and destination are the same file: " + (m_dir / "in.bin"),
        "source and destination are the same file"},
-      {m_dir / "dir", m_dir / "out", "[!] Cannot open file: " + (m_dir / "dir"), "Is a directory"},
+      {m_dir / "dir", m_dir / "out", "[!] Cannot open file for reading: " + (m_dir / "dir"), "Is a directory"},
       // Never opened for reading: it would block the run.
-      {m_dir / "fifo", m_dir / "out", "[!] Cannot open file: " + (m_dir / "fifo"), "not a regular file"},
+      {m_dir / "fifo", m_dir / "out", "[!] Cannot open file for reading: " + (m_dir / "fifo"), "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     m_log.lines.clear();
     m_log.reasons.clear();
-    EXPECT_FALSE(Copy(c.from, c.to));
+    Copy(c.from, c.to);
     EXPECT_EQ(m_log.lines, std::vector<std::string>{c.line});
     const std::string path = c.line.substr(c.line.find(": ") + 2);
     EXPECT_EQ(m_log.reasons, std::vector<std::string>{"lspencrypt: " + path + ": " + c.reason});
@@ -84,8 +104,9 @@ TEST_F(CopyFileTest, FullFileSystemKeepsTheOldDestination) {
   if (!small.Mounted()) GTEST_SKIP() << "mounting a tmpfs was refused (needs root)";
   WriteFile(m_dir / "small/out.bin", "old");
   WriteFile(m_dir / "big.bin", BinaryContent(256 * 1024));
-  EXPECT_FALSE(Copy(m_dir / "big.bin", m_dir / "small/out.bin"));
-  EXPECT_EQ(m_log.lines, std::vector<std::string>{"[!] Cannot copy file: " + (m_dir / "big.bin")});
+  Copy(m_dir / "big.bin", m_dir / "small/out.bin");
+  EXPECT_EQ(m_log.lines, (std::vector<std::string>{kWillOverwrite + (m_dir / "small/out.bin"),
+                                                   "[!] Cannot copy file: " + (m_dir / "big.bin")}));
   EXPECT_EQ(m_log.reasons,
             std::vector<std::string>{"lspencrypt: " + (m_dir / "small/out.bin") + ": No space left on device"});
   EXPECT_EQ(ReadFile(m_dir / "small/out.bin"), "old");

@@ -13,32 +13,6 @@
 
 namespace {
 
-TEST(HasListedExtension, ComparesTheLastExtensionFoldingOnlyAToZ) {
-  const std::vector<wxString> lsp = {wxT("lsp")};
-  struct Case {
-    const char* name;
-    std::vector<wxString> list;
-    bool expected;
-  } const cases[] = {
-      {"a.lsp", lsp, true},
-      {"a.LSP", lsp, true},
-      {"a.Lsp", lsp, true},
-      {"a.lsp.bak", lsp, false},
-      {"a", lsp, false},
-      {"a.", lsp, false},
-      {".lsp", lsp, false},
-      {"a.lsp", {wxT(".lsp")}, false},
-      {"a.lsp", {}, false},
-      {"a.fas", {wxT("lsp"), wxT("FAS")}, true},
-      {"a.lspx", lsp, false},
-      {"a.\xc3\xa9", {wxString::FromUTF8("\xc3\x89")}, false},  // é and É: only A-Z fold
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(HasListedExtension(wxFileName(wxString::FromUTF8(c.name)), c.list), c.expected);
-  }
-}
-
 TEST(CheckOverwrite, ReportsAnExistingFileAndNeverReplacesWhatIsNoOutput) {
   ScopedTempDir dir;
   WriteFile(dir / "exists.lsp", "x");
@@ -82,10 +56,14 @@ TEST(CheckOverwrite, ReportsAnExistingFileAndNeverReplacesWhatIsNoOutput) {
     options.overwrite = c.overwrite;
     CRunOutputs outputs;
     outputs.Add(written.identity);
-    const RunContext run{options, settings, nullptr, draws, &outputs, c.insideSource};
+    RunContext run(options, settings, draws);
+    run.outputs = &outputs;
+    run.destinationInsideSource = c.insideSource;
     RecordingLogger log;
     const std::string path = dir / c.name;
-    EXPECT_EQ(CheckOverwrite(run, LookAtDestination(wxString::FromUTF8(path.c_str())), true, log), c.expected);
+    const Destination destination =
+        LookAtDestination(std::make_shared<COutputDirectory>(dir.Path(), false), c.name, wxString::FromUTF8(path.c_str()));
+    EXPECT_EQ(CheckOverwrite(run, destination, true, log), c.expected);
     EXPECT_EQ(log.lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line + path});
   }
 }

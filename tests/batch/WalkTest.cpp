@@ -57,8 +57,8 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
   logger.directory = dir / "src";
   const LoaderSettings settings = DevelopmentSettings();
   CSystemDrawSource draws;
-  const RunContext run{options, settings, std::make_shared<const CGostCycle>(settings.tables), draws, nullptr, false,
-                       nullptr, nullptr, CurrentFileTime()};
+  RunContext run(options, settings, draws);
+  run.started = CurrentFileTime();
   CCountingLogger counted(logger);
   COrderedWork work(counted, 1);
   Walk walk{run, work, false, FileIdentity(), {}, {}, {}};

@@ -13,6 +13,14 @@
 
 namespace {
 
+// Opens the file at `path` as a run opens a source.
+int OpenAt(const std::string& path, SourceFile& source) {
+  CDirectory working;
+  working.OpenWorking();
+  source.path = wxString::FromUTF8(path.c_str());
+  return OpenSource(working, path, nullptr, false, source);
+}
+
 struct WriteOutputTest : testing::Test {
   void SetUp() override {
     WriteFile(dir / "a.lsp", "(a)");
@@ -37,11 +45,13 @@ TEST_F(WriteOutputTest, ADestinationThatAppearsAfterTheLookIsLeftAlone) {
     BatchOptions options;
     options.overwrite = overwrite;
     CRunOutputs outputs(wxString::FromUTF8((dir.Path() + "/").c_str()), [namesFold] { return namesFold; });
-    const RunContext run{options, settings, nullptr, draws, &outputs, false};
+    RunContext run(options, settings, draws);
+    run.outputs = &outputs;
     SourceFile source;
-    ASSERT_EQ(OpenSource(wxString::FromUTF8((dir / "a.lsp").c_str()), source), 0);
-    const Destination looked = LookAtDestination(wxString::FromUTF8(destination.c_str()));
-    ASSERT_TRUE(looked.Absent());
+    ASSERT_EQ(OpenAt(dir / "a.lsp", source), 0);
+    const Destination looked = LookAtDestination(std::make_shared<COutputDirectory>(dir.Path(), false), "out.lsp",
+                                                 wxString::FromUTF8(destination.c_str()));
+    ASSERT_TRUE(looked.named && looked.lookError == 0 && !looked.present);
     WriteFile(destination, "theirs");
     RecordingLogger log;
     WriteOutput(run, log, source, looked, encrypt);
@@ -73,12 +83,13 @@ TEST_F(WriteOutputTest, ASecondSourceWhoseNameFoldsToATakenOneIsRefused) {
     BatchOptions options;
     auto root = std::make_shared<COutputDirectory>(dir / "out");
     CRunOutputs outputs(wxString::FromUTF8((dir / "out/").c_str()), [] { return true; });
-    const RunContext run{options, settings, nullptr, draws, &outputs, false};
+    RunContext run(options, settings, draws);
+    run.outputs = &outputs;
     RecordingLogger log;
     for (const std::string name : {"A.lsp", "a.lsp"}) {
       log.lines.clear();
       SourceFile source;
-      ASSERT_EQ(OpenSource(wxString::FromUTF8((dir / name).c_str()), source), 0);
+      ASSERT_EQ(OpenAt(dir / name, source), 0);
       WriteOutput(run, log, source, LookAtDestination(root, name, wxString::FromUTF8((dir / "out/" + name).c_str())),
                   true);
     }
@@ -102,9 +113,10 @@ TEST_F(WriteOutputTest, ALinkSwappedInForADestinationDirectoryIsNotFollowed) {
     BatchOptions options;
     options.dryRun = dryRun;
     CRunOutputs outputs;
-    const RunContext run{options, settings, nullptr, draws, &outputs, false};
+    RunContext run(options, settings, draws);
+    run.outputs = &outputs;
     SourceFile source;
-    ASSERT_EQ(OpenSource(wxString::FromUTF8((dir / "a.lsp").c_str()), source), 0);
+    ASSERT_EQ(OpenAt(dir / "a.lsp", source), 0);
     RecordingLogger log;
     WriteOutput(run, log, source, LookAtDestination(sub, "a.lsp", wxString::FromUTF8((dir / "out/sub/a.lsp").c_str())),
                 true);

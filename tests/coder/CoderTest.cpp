@@ -1,6 +1,7 @@
 #include "coder/Coder.h"
 
 #include "support/Decryptor.h"
+#include "support/EncryptToPath.h"
 #include "support/Files.h"
 #include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
@@ -25,7 +26,7 @@ LoaderSettings ProductionLikeSettings() {
 bool EncryptPath(CCoder& coder, const std::string& source, const std::string& destination) {
   std::FILE* input = std::fopen(source.c_str(), "rb");
   if (input == nullptr) return false;
-  const bool ok = coder.EncryptFile(input, destination.c_str());
+  const bool ok = EncryptToPath(coder, input, destination);
   std::fclose(input);
   return ok;
 }
@@ -100,18 +101,17 @@ TEST_F(CoderTest, FailuresLeaveNothingBehind) {
   WriteFile(m_dir / "a.lsp", "(princ)");
   CCoder coder(DevelopmentSettings(), m_draws);
   std::FILE* input = std::fopen((m_dir / "a.lsp").c_str(), "rb");
-  EXPECT_FALSE(coder.EncryptFile(nullptr, (m_dir / "x").c_str()));
-  EXPECT_FALSE(coder.EncryptFile(input, nullptr));
-  EXPECT_FALSE(coder.EncryptFile(input, (m_dir / "missing/a.out").c_str()));
+  EXPECT_FALSE(EncryptToPath(coder, nullptr, m_dir / "x"));
+  EXPECT_FALSE(EncryptToPath(coder, input, m_dir / "missing/a.out"));
   std::filesystem::create_directory(m_dir / "dir.out");
-  EXPECT_FALSE(coder.EncryptFile(input, (m_dir / "dir.out").c_str()));
+  EXPECT_FALSE(EncryptToPath(coder, input, m_dir / "dir.out"));
   std::fclose(input);
   // A directory opened as a stream fails on the first read: a read error, not an empty source.
   std::filesystem::create_directory(m_dir / "sub");
   WriteFile(m_dir / "kept.out", "old contents");
   std::FILE* unreadable = std::fopen((m_dir / "sub").c_str(), "rb");
   ASSERT_NE(unreadable, nullptr);
-  EXPECT_FALSE(coder.EncryptFile(unreadable, (m_dir / "kept.out").c_str()));
+  EXPECT_FALSE(EncryptToPath(coder, unreadable, m_dir / "kept.out"));
   std::fclose(unreadable);
   EXPECT_EQ(ReadFile(m_dir / "kept.out"), "old contents");
   EXPECT_EQ(EntriesIn(m_dir.Path()), 4u);  // a.lsp, dir.out, sub, kept.out
@@ -166,59 +166,6 @@ TEST(CoderBuiltinKey, OnlyAlgorithmTwoWithKeyIndexZeroHasAKey) {
       EXPECT_TRUE(std::equal(key, key + 40, settings.builtinKey.begin()));
     }
   }
-}
-
-// An encrypted file is the signature and a header this format writes; anything else that starts
-// with the signature is neither.
-TEST(IsEncryptedFile, NeedsTheSignatureAndAValidHeader) {
-  ScopedTempDir dir;
-  const std::string signature("Veltrona ENCRYPTED LISP file\r\n\x1a", 31);
-  const std::string valid = EncryptedFileBytes("body");
-  const auto changed = [&](std::size_t at, char to) {
-    std::string bytes = valid;
-    bytes[at] = to;
-    return bytes;
-  };
-  using Kind = FileFormat::Kind;
-  struct Case {
-    const char* name;
-    std::string contents;
-    Kind expected;
-  } const cases[] = {
-      {"empty", "", Kind::kPlain},
-      {"one short of the signature", signature.substr(0, 30), Kind::kPlain},
-      {"last signature byte differs", changed(30, 0x1B), Kind::kPlain},
-      {"zero byte inside the signature", changed(8, '\0'), Kind::kPlain},
-      {"case differs", changed(0, 'v'), Kind::kPlain},
-      {"plain LISP", "(defun c:x () (princ))" + std::string(60, ' '), Kind::kPlain},
-      {"exactly the signature", signature, Kind::kInvalidHeader},
-      {"one byte short of a header", valid.substr(0, 60), Kind::kInvalidHeader},
-      {"algorithm 1", changed(31, 1), Kind::kInvalidHeader},
-      {"mode 1", changed(32, 1), Kind::kInvalidHeader},
-      {"key block type 5", changed(33, 5), Kind::kInvalidHeader},
-      {"reserved not 0", changed(36, 1), Kind::kInvalidHeader},
-      {"key index 1", changed(37, 1), Kind::kInvalidHeader},
-      {"key length 16", changed(39, 16), Kind::kInvalidHeader},
-      {"a header and no body", valid.substr(0, 61), Kind::kEncrypted},
-      {"a header and a body", valid, Kind::kEncrypted},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteFile(dir / "f", c.contents);
-    EXPECT_EQ(CCoder::IsEncryptedFile((dir / "f").c_str()), c.expected == Kind::kEncrypted);
-    // On an open file: from its start, wherever it stands, and it stays there for the reads
-    // that follow.
-    std::FILE* file = std::fopen((dir / "f").c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    std::fseek(file, static_cast<long>(c.contents.size() / 2), SEEK_SET);
-    Kind kind = Kind::kPlain;
-    EXPECT_TRUE(CCoder::Classify(file, kind));
-    EXPECT_EQ(kind, c.expected);
-    EXPECT_EQ(std::ftell(file), static_cast<long>(c.contents.size() / 2));
-    std::fclose(file);
-  }
-  EXPECT_FALSE(CCoder::IsEncryptedFile((dir / "missing").c_str()));
-  EXPECT_FALSE(CCoder::IsEncryptedFile(dir.Path().c_str()));
 }
 
 }  // namespace

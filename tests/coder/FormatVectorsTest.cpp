@@ -5,6 +5,7 @@
 #include "crypto/EncryptRu.h"
 #include "crypto/KeyWords.h"
 #include "support/Decryptor.h"
+#include "support/EncryptToPath.h"
 #include "support/Files.h"
 #include "support/FormatVectors.h"
 #include "support/TempDir.h"
@@ -68,7 +69,7 @@ TEST(FormatVectors, CoderWritesEveryCaseByteForByte) {
     CCoder coder(SettingsFor(vector), draws);
     std::FILE* input = std::fopen((dir / "source.lsp").c_str(), "rb");
     ASSERT_NE(input, nullptr);
-    const bool encrypted = coder.EncryptFile(input, (dir / "out.lsp").c_str());
+    const bool encrypted = EncryptToPath(coder, input, dir / "out.lsp");
     std::fclose(input);
     ASSERT_TRUE(encrypted);
     EXPECT_EQ(draws.Taken(), vector.draws.size());

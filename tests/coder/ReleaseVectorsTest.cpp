@@ -4,6 +4,7 @@
 #include "coder/Coder.h"
 #include "coder/KeyCheck.h"
 #include "coder/ReproducibleKey.h"
+#include "support/EncryptToPath.h"
 #include "support/Files.h"
 #include "support/FormatVectors.h"
 #include "support/TempDir.h"
@@ -62,7 +63,7 @@ TEST(ReleaseVectors, ReproducibleFilesByteForByte) {
     coder.DeriveKeysFrom(&derivation);
     std::FILE* input = std::fopen((dir / "source.lsp").c_str(), "rb");
     ASSERT_NE(input, nullptr);
-    const bool encrypted = coder.EncryptFile(input, (dir / "out.lsp").c_str());
+    const bool encrypted = EncryptToPath(coder, input, dir / "out.lsp");
     std::fclose(input);
     ASSERT_TRUE(encrypted);
     EXPECT_EQ(draws.m_taken, 0);

@@ -3,6 +3,7 @@
 #include "coder/ReproducibleKey.h"
 #include "crypto/KeyWords.h"
 #include "support/Decryptor.h"
+#include "support/EncryptToPath.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -21,7 +22,7 @@ class ReproducibleTest : public testing::Test {
   std::string Encrypt(std::FILE* input, bool* sourceChanged = nullptr) {
     CCoder coder(m_settings, m_draws);
     coder.DeriveKeysFrom(&m_derivation);
-    const bool encrypted = coder.EncryptFile(input, (m_dir / "out.lsp").c_str());
+    const bool encrypted = EncryptToPath(coder, input, m_dir / "out.lsp");
     std::fclose(input);
     if (sourceChanged != nullptr) *sourceChanged = coder.SourceChanged();
     return encrypted ? ReadFile(m_dir / "out.lsp") : std::string();

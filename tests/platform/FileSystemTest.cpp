@@ -1,3 +1,4 @@
+#include "platform/Directory.h"
 #include "platform/DirectoryTree.h"
 #include "platform/SourceFile.h"
 #include "platform/SystemError.h"
@@ -10,6 +11,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -143,6 +146,41 @@ TEST_F(FileSystemTest, OpenSourceFileReadsARegularFileAndSeesChanges) {
     EXPECT_FALSE(IsUnchanged(file, opened));
     std::fclose(file);
   }
+}
+
+// A path the user named is read against the working directory: a relative one from there, an
+// absolute one as it is.
+TEST_F(FileSystemTest, TheWorkingDirectoryTakesRelativeAndAbsolutePaths) {
+  std::filesystem::create_directory(m_dir / "sub");
+  WriteFile(m_dir / "sub/a.lsp", "abc");
+  char previous[PATH_MAX];
+  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
+  // Back where the other tests expect it, however this one ends.
+  struct Back {
+    const char* to;
+    ~Back() { EXPECT_EQ(::chdir(to), 0); }
+  } back{previous};
+  CDirectory working;
+  working.OpenWorking();
+  EXPECT_TRUE(working.IsOpen());
+  EXPECT_EQ(working.Path(), "");
+  for (const std::string& name : {std::string("sub/a.lsp"), m_dir / "sub/a.lsp"}) {
+    SCOPED_TRACE(name);
+    FileStatus looked;
+    ASSERT_EQ(working.Look(name, true, looked), 0);
+    EXPECT_EQ(looked.size, 3);
+    FileStatus opened;
+    int error = 0;
+    std::FILE* file = working.OpenFile(name, opened, &looked, false, error);
+    ASSERT_NE(file, nullptr) << error;
+    char bytes[8] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, file), 3u);
+    EXPECT_EQ(std::string(bytes), "abc");
+    std::fclose(file);
+  }
+  FileStatus missing;
+  EXPECT_EQ(working.Look("sub/missing.lsp", true, missing), ENOENT);
 }
 
 }  // namespace
