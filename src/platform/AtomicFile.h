@@ -60,8 +60,6 @@ class CAtomicFile {
   // of making its directory (COutputDirectory::Make with `pretend`) or of the checks Open makes
   // on what is there. 0 when Open would go on.
   static int CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy);
-  // The same for a destination known by its path; its directory must exist.
-  bool Open(const char* destination, const OutputPolicy& policy = OutputPolicy());
   // Buffered; false once any write has failed.
   bool Write(const void* data, std::size_t size);
   // Closes the temporary file and gives it the destination's name. False on any failure, after
@@ -91,7 +89,6 @@ class CAtomicFile {
 
   int m_fd = -1;
   int m_directory = -1;  // the destination's directory, where every name is made
-  std::unique_ptr<COutputDirectory> m_ownDirectory;  // for a destination known by its path
   FileIdentity m_written;
   int m_slot = -1;       // where the interruption cleanup finds the temporary name
   bool m_unnamed = false;

@@ -1,11 +1,10 @@
 #include "platform/AtomicFile.h"
-#include "platform/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
 
-// What is the same on every system: taking the policy, opening by a whole path, failing, and the
-// buffering in front of the system's write.
+// What is the same on every system: taking the policy, failing, and the buffering in front of the
+// system's write.
 
 CAtomicFile::~CAtomicFile() { Discard(); }
 
@@ -14,24 +13,6 @@ bool CAtomicFile::Fail(int error) {
   if (m_error == 0) m_error = error;
   m_failed = true;
   return false;
-}
-
-bool CAtomicFile::Open(const char* destination, const OutputPolicy& policy) {
-  std::string directory;
-  std::string name;
-  SplitNativePath(destination, directory, name);
-  if (name.empty()) {
-    Begin(policy);
-    return Fail(EISDIR);
-  }
-  auto own = std::make_unique<COutputDirectory>(directory, false);
-  if (const int error = own->Make()) {
-    Begin(policy);
-    return Fail(error);
-  }
-  const bool opened = Open(*own, name, policy);
-  m_ownDirectory = std::move(own);
-  return opened;
 }
 
 void CAtomicFile::Begin(const OutputPolicy& policy) {

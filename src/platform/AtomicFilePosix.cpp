@@ -278,7 +278,6 @@ void CAtomicFile::Discard() {
     m_slot = -1;
   }
   m_directory = -1;
-  m_ownDirectory.reset();
   m_unnamed = false;
   m_buffered = 0;
 }

@@ -163,6 +163,5 @@ void CAtomicFile::Discard() {
       PendingFiles().Finish(wideTemporary, std::wstring(), false, 0);
     m_temporary.clear();
   }
-  m_ownDirectory.reset();
   m_buffered = 0;
 }

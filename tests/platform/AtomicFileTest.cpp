@@ -3,6 +3,7 @@
 #include "platform/SystemError.h"
 
 #include "support/Files.h"
+#include "support/PathFile.h"
 #include "support/Process.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
@@ -35,7 +36,7 @@ OutputPolicy Policy(bool allowUnnamed, bool replaceExisting = true, std::uint32_
 }
 
 bool WriteWhole(const std::string& destination, const std::string& contents, const OutputPolicy& policy) {
-  CAtomicFile file;
+  CPathFile file;
   return file.Open(destination.c_str(), policy) && file.Write(contents.data(), contents.size()) && file.Commit();
 }
 
@@ -130,13 +131,13 @@ TEST_F(AtomicFileTest, OpenRefusalsTellWhy) {
     int error;
   } const cases[] = {
       {m_dir / "folder", true, EISDIR},
-      {m_dir / "missing/", true, EISDIR},
+      {m_dir.Path() + "/", true, EISDIR},
       {m_dir / "missing/out.lsp", true, ENOENT},
       {m_out, false, EEXIST},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
-    CAtomicFile file;
+    CPathFile file;
     EXPECT_FALSE(file.Open(c.destination.c_str(), Policy(true, c.replaceExisting)));
     EXPECT_EQ(file.Error(), c.error);
   }
@@ -157,7 +158,7 @@ TEST_F(AtomicFileTest, DestinationAppearingBeforeCommitIsNeverReplaced) {
       ::unlink(m_out.c_str());
       OutputPolicy policy = Policy(unnamed, replace);
       policy.destinationAbsent = looked;
-      CAtomicFile file;
+      CPathFile file;
       ASSERT_TRUE(looked ? file.Open(shared, "out.lsp", policy) : file.Open(m_out.c_str(), policy));
       ASSERT_TRUE(file.Write("ours", 4));
       WriteFile(m_out, "theirs");
@@ -178,7 +179,7 @@ TEST_F(AtomicFileTest, OutputsSharingADirectoryKeepApart) {
   for (const bool unnamed : {false, true}) {
     SCOPED_TRACE(unnamed);
     const OutputPolicy policy = Policy(unnamed);
-    CAtomicFile files[3];
+    CPathFile files[3];
     for (int i = 0; i < 3; ++i) {
       const std::string name = m_dir / ("new/sub/" + std::to_string(i) + ".lsp");
       ASSERT_TRUE(files[i].Open(shared, std::to_string(i) + ".lsp", policy));
@@ -203,7 +204,7 @@ TEST_F(AtomicFileTest, UnnamedFileHasNoEntryUntilCommit) {
     SCOPED_TRACE(existing);
     ::unlink(m_out.c_str());
     if (existing) WriteFile(m_out, "old");
-    CAtomicFile file;
+    CPathFile file;
     ASSERT_TRUE(file.Open(m_out.c_str()));
     ASSERT_TRUE(file.Write(contents.data(), contents.size()));
     EXPECT_EQ(DirectoryEntries(m_dir.Path()), existing ? std::vector<std::string>{"out.lsp"} : std::vector<std::string>{});
@@ -215,7 +216,7 @@ TEST_F(AtomicFileTest, UnnamedFileHasNoEntryUntilCommit) {
 
 TEST_F(AtomicFileTest, NamedTemporaryFileIsRemovedByDiscard) {
   WriteFile(m_out, "old");
-  CAtomicFile file;
+  CPathFile file;
   ASSERT_TRUE(file.Open(m_out.c_str(), Policy(false)));
   ASSERT_TRUE(file.Write("new", 3));
   const std::vector<std::string> writing = DirectoryEntries(m_dir.Path());
@@ -233,10 +234,10 @@ TEST_F(AtomicFileTest, NamedTemporaryFileIsRemovedByDiscard) {
   InstallInterruptCleanup();
   COutputDirectory sharedDirectory(directory);
   const OutputPolicy policy = Policy(false);
-  CAtomicFile replacing;
-  CAtomicFile fresh;
+  CPathFile replacing;
+  CPathFile fresh;
   const std::string contents = BinaryContent(64 * 1024);
-  const auto open = [&](CAtomicFile& file, const char* name) {
+  const auto open = [&](CPathFile& file, const char* name) {
     return shared ? file.Open(sharedDirectory, name, policy) : file.Open((directory + "/" + name).c_str(), policy);
   };
   if (!open(replacing, "old.lsp") || !open(fresh, "new.lsp") ||
@@ -286,7 +287,7 @@ TEST_F(AtomicFileTest, EveryWorkerMayHoldANamedTemporaryFileAtOnce) {
     std::thread([&shared, &made, t] {
       const std::string name = "f" + std::to_string(t) + ".lsp";
       for (;;) {
-        CAtomicFile file;
+        CPathFile file;
         if (file.Open(shared, name, Policy(false))) made.fetch_add(1);
       }
     }).detach();
