@@ -9,8 +9,7 @@
 #include "platform/Arguments.h"
 #include "platform/DirectoryTree.h"
 #include "platform/NativePath.h"
-
-#include <wx/filefn.h>
+#include "platform/PathKind.h"
 
 #include <vector>
 
@@ -285,14 +284,15 @@ ParseResult ApplyOption(const wxString& argument, ArgumentCursor& cursor, BatchO
 }
 
 ParseResult CheckSingleFile(BatchOptions& options) {
-  if (!options.source.FileExists())
-    return FailCheck(ArgumentMessages::kCannotFindFile + options.source.GetLongPath());
+  if (KindOfPath(options.source.GetFullPath()) != PathKind::kFile)
+    return FailCheck(ArgumentMessages::kCannotFindFile + options.source.GetFullPath());
   if (!options.destination.IsOk()) {
     options.destination = options.source;
     options.destination.SetExt(wxT("des"));
   }
   // With -U the run decides whether the existing destination is up to date; --verify reads it.
-  if (options.destination.FileExists() && !options.overwrite && !options.update && !options.verify)
+  const bool exists = KindOfPath(options.destination.GetFullPath()) == PathKind::kFile;
+  if (exists && !options.overwrite && !options.update && !options.verify)
     return FailCheck(ArgumentMessages::kFileExistsStart + options.destination.GetFullPath() +
                      ArgumentMessages::kFileExistsEnd);
   return Continue();
@@ -301,11 +301,11 @@ ParseResult CheckSingleFile(BatchOptions& options) {
 ParseResult CheckDirectory(BatchOptions& options) {
   // A directory source that names no directory can only have been written with a trailing
   // separator; taking it would create an empty destination under a mistyped name.
-  if (!wxDirExists(options.source.GetPath(wxPATH_GET_VOLUME)))
+  if (KindOfPath(options.source.GetPath(wxPATH_GET_VOLUME)) != PathKind::kDirectory)
     return FailCheck(ArgumentMessages::kCannotFindDirectory + options.source.GetFullPath());
   if (!options.destination.IsOk()) {
     wxFileName absolute = options.source;
-    if (NormalizePath(absolute)) {
+    if (MakeAbsolutePath(absolute)) {
       options.destination = wxFileName::DirName(absolute.GetPath(wxPATH_GET_VOLUME) + wxT("_encrypted"));
     } else {
       absolute.AppendDir(wxT("encrypted"));
@@ -344,12 +344,15 @@ ParseResult ParseArguments(const std::vector<wxString>& arguments, BatchOptions&
     // the last one as the destination would overwrite it.
     if (++plainArguments > 2) return Fail(ArgumentMessages::kTooManyArguments + argument, &programName);
     if (!IsValidPathArgument(argument)) return Fail(ArgumentMessages::kInvalidPath + argument, nullptr);
+    // A destination is made under the name given; an existing one is used as it is.
+    if (options.source.IsOk() && !MayMakeLastName(argument) && KindOfPath(argument) == PathKind::kNothing)
+      return Fail(ArgumentMessages::kInvalidPath + argument, nullptr);
     if (!options.source.IsOk()) {
       options.source = MakeSourceFileName(argument);
     } else if (IsSingleFileSource(options.source)) {
       options.destination = wxFileName(argument, wxPATH_NATIVE);
     } else {
-      options.destination = wxFileName::DirName(argument);
+      options.destination = DirectoryFileName(argument);
     }
   }
   // The key check reads the settings alone: a path would suggest it looks at files.
@@ -384,7 +387,7 @@ int PrepareDestinationDirectory(const BatchOptions& options) {
   const wxString path = options.destination.GetPath(wxPATH_GET_VOLUME);
   std::string native;
   const bool representable = ToNativePath(path, native);
-  if (representable && wxFileName::Exists(path) && !IsWritableDirectory(native.c_str())) {
+  if (representable && KindOfPath(path) != PathKind::kNothing && !IsWritableDirectory(native.c_str())) {
     PrintError(ArgumentMessages::kNotWritableDirectory + options.destination.GetFullPath());
     return 1;
   }
@@ -434,6 +437,6 @@ bool SplitExtensionList(std::vector<wxString>& list, const wxString& value, wxSt
 }
 
 wxFileName MakeSourceFileName(const wxString& argument) {
-  if (wxDirExists(argument)) return wxFileName::DirName(argument);
+  if (KindOfPath(argument) == PathKind::kDirectory) return DirectoryFileName(argument);
   return wxFileName(argument, wxPATH_NATIVE);
 }

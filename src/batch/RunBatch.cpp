@@ -37,8 +37,8 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   const BatchOptions& options = run.options;
   wxFileName source = options.source;
   wxFileName destination = options.destination;
-  NormalizePath(source);
-  NormalizePath(destination);
+  MakeAbsolutePath(source);
+  MakeAbsolutePath(destination);
   logger.Report(Messages::kSourceDirectory, source.GetFullPath());
   logger.Report(Messages::kDestinationDirectory, destination.GetFullPath());
   logger.Info(wxEmptyString);

@@ -9,12 +9,6 @@ inline bool IsSingleFileSource(const wxFileName& source) {
   return !source.GetName().empty() || !source.GetExt().empty();
 }
 
-// Makes the path absolute against the current directory and resolves "." and "..". Nothing
-// else is interpreted: a directory named "$HOME" or "~backup" keeps its name.
-inline bool NormalizePath(wxFileName& path) {
-  return path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE, wxEmptyString, wxPATH_NATIVE);
-}
-
 // The directory's path with a separator at its end, so that a name completes it. Native paths
 // have their own (see NativeWithSeparator).
 inline wxString PathWithSeparator(const wxFileName& directory) {

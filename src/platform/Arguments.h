@@ -20,8 +20,16 @@ wxString ProgramBaseName(const wxString& programPath);
 
 // False for a path argument that names no file the tool should read or write. On Windows a colon
 // anywhere but right after a drive letter names an alternate data stream ("b.des:hidden") or
-// nothing; on POSIX every argument is a path.
+// nothing, and no name holds " < > | ? * ("C:\out dir\" typed in cmd arrives as
+// C:\out dir"), the "?" of a "\\?\" prefix the user wrote aside; on POSIX every argument is a
+// path.
 bool IsValidPathArgument(const wxString& argument);
+
+// False for a path whose last name must not be made: on Windows one ending in a space or a dot
+// ("." and ".." aside), which cmd and Explorer cannot delete and which a stray blank in
+// "set DEST=dist\lisp " would bring. The user's "\\?\" form asks for the name as written. A
+// name that is there already is used as it is: ask only for a path that does not exist.
+bool MayMakeLastName(const wxString& path);
 
 // The process's arguments, the program name first, converted like file names. On POSIX from
 // `argv` (see ConvertArgument); on Windows from the wide command line, so that every character

@@ -13,6 +13,8 @@ wxString ProgramBaseName(const wxString& programPath) { return programPath.After
 
 bool IsValidPathArgument(const wxString& /*argument*/) { return true; }
 
+bool MayMakeLastName(const wxString& /*path*/) { return true; }
+
 std::vector<wxString> ProcessArguments(int argc, char** argv) {
   std::vector<wxString> arguments;
   for (int i = 0; i < argc; ++i) {

@@ -18,17 +18,42 @@ wxString ProgramBaseName(const wxString& programPath) {
   return name;
 }
 
+namespace {
+
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+// The length of a "\\?\" or "\\.\" prefix the path starts with, else 0.
+std::size_t PrefixLength(const std::wstring& path) {
+  return path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0 ? 4 : 0;
+}
+
+}  // namespace
+
 bool IsValidPathArgument(const wxString& argument) {
-  // A colon belongs right after a drive letter, also behind the "\\?\" or "\\.\" prefix.
-  // Anywhere else it names an alternate data stream of a file ("b.des:hidden"), where an output
-  // would hide from every listing, or nothing at all.
   const std::wstring path = argument.ToStdWstring();
-  const std::size_t drive = path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0 ? 4 : 0;
+  const std::size_t drive = PrefixLength(path);
+  // Only the "?" of the prefix itself is allowed; past it these are wildcards, redirections or
+  // quotes, which no file name holds.
+  if (path.find_first_of(L"\"<>|?*", drive) != std::wstring::npos) return false;
+  // A colon belongs right after a drive letter, also behind the prefix. Anywhere else it names
+  // an alternate data stream of a file ("b.des:hidden"), where an output would hide from every
+  // listing, or nothing at all.
   const std::size_t colon = path.find(L':');
   if (colon == std::wstring::npos) return true;
   if (colon != drive + 1 || path.find(L':', colon + 1) != std::wstring::npos) return false;
-  const wchar_t letter = path[drive];
-  return (letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z');
+  return IsDriveLetter(path[drive]);
+}
+
+bool MayMakeLastName(const wxString& path) {
+  std::wstring name = path.ToStdWstring();
+  if (PrefixLength(name) != 0) return true;
+  const std::size_t end = name.find_last_not_of(L"\\/");
+  if (end == std::wstring::npos) return true;
+  name.erase(end + 1);
+  const std::size_t start = name.find_last_of(L"\\/:");
+  if (start != std::wstring::npos) name.erase(0, start + 1);
+  if (name.empty() || name == L"." || name == L"..") return true;
+  return name.back() != L' ' && name.back() != L'.';
 }
 
 std::vector<wxString> ProcessArguments(int /*argc*/, char** /*argv*/) {

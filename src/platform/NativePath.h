@@ -2,6 +2,7 @@
 // Paths in the form the system takes: the bytes of file names (UTF-8 on POSIX; UTF-8, or WTF-8
 // for a name with a lone surrogate, on Windows), and how they are split, joined and compared.
 
+#include <wx/filename.h>
 #include <wx/string.h>
 
 #include <string>
@@ -37,6 +38,18 @@ void SplitNativePath(const std::string& path, std::string& directory, std::strin
 // a bare drive ("C:", which stands for the drive's current directory) becomes "C:.\", not the
 // root, and an empty path the current directory.
 std::string NativeWithSeparator(std::string path);
+
+// Makes a path the user gave absolute: the current directory in front of a relative one (on
+// Windows the current directory of its drive, for "C:" and "C:name" as well), "." and ".."
+// resolved, and nothing else changed. On Windows a device name ("con.lsp", "aux") stays a plain
+// name and a trailing dot or space stays in its name, where the system's own full-path call
+// would rewrite both. False when there is no directory to start from.
+bool MakeAbsolutePath(wxFileName& path);
+
+// The directory a path the user gave names, in directory form. On Windows a bare drive ("C:")
+// is the drive's current directory ("C:."), as cmd reads it, where wxFileName::DirName would take
+// its root.
+wxFileName DirectoryFileName(const wxString& path);
 
 // The directory's path with every link resolved and no separator at its end (on Windows in
 // lower case, as Windows compares names); empty when it cannot be had.

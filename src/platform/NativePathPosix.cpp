@@ -57,6 +57,13 @@ std::string NativeWithSeparator(std::string path) {
   return path;
 }
 
+bool MakeAbsolutePath(wxFileName& path) {
+  // Only these two: the other normalisations expand "$HOME" and "~" in names.
+  return path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE, wxEmptyString, wxPATH_NATIVE);
+}
+
+wxFileName DirectoryFileName(const wxString& path) { return wxFileName::DirName(path); }
+
 std::string ResolvedPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return std::string();

@@ -61,6 +61,46 @@ std::string NativeWithSeparator(std::string path) {
   return path;
 }
 
+namespace {
+
+bool IsBareDrive(const wxString& path) {
+  const wxChar letter = path.length() == 2 && path[1] == wxT(':') ? static_cast<wxChar>(path[0].GetValue()) : 0;
+  return (letter >= wxT('A') && letter <= wxT('Z')) || (letter >= wxT('a') && letter <= wxT('z'));
+}
+
+bool StartsLiteral(const std::string& native) {
+  return native.rfind("\\\\?\\", 0) == 0 || native.rfind("\\\\.\\", 0) == 0;
+}
+
+// The path as lines show it: without the "\\?\" that only the system calls need, unless the
+// user wrote it.
+std::wstring Shown(const std::wstring& literal) {
+  if (literal.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + literal.substr(8);
+  if (literal.rfind(L"\\\\?\\", 0) == 0) return literal.substr(4);
+  return literal;
+}
+
+}  // namespace
+
+bool MakeAbsolutePath(wxFileName& path) {
+  const bool directory = path.GetFullName().empty();
+  std::string native;
+  if (!ToNativePath(path.GetFullPath(), native)) return false;
+  // The same resolution as every system call gets, so that what a line shows is what is used.
+  std::wstring literal;
+  if (native.empty() || ToWin32Path(native.c_str(), literal) != 0) return false;
+  const std::wstring shown = StartsLiteral(native) ? literal : Shown(literal);
+  const wxString absolute(shown.c_str(), shown.size());
+  path = directory ? wxFileName::DirName(absolute) : wxFileName(absolute, wxPATH_NATIVE);
+  return true;
+}
+
+wxFileName DirectoryFileName(const wxString& path) {
+  // DirName would add a separator, and wxFileName("C:") is no name at all: "C:." is the same
+  // directory.
+  return wxFileName::DirName(IsBareDrive(path) ? path + wxT(".") : path);
+}
+
 std::string ResolvedPath(const std::string& path) {
   std::wstring wide;
   if (ToWin32Path(path.c_str(), wide) != 0) return std::string();

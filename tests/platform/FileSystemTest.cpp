@@ -1,5 +1,6 @@
 #include "platform/Directory.h"
 #include "platform/DirectoryTree.h"
+#include "platform/PathKind.h"
 #include "platform/SourceFile.h"
 #include "platform/SystemError.h"
 
@@ -28,6 +29,31 @@ class FileSystemTest : public testing::Test {
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The command line tells a file source from a directory source by this, links followed as the
+// run follows the paths the user named.
+TEST_F(FileSystemTest, KindOfPathFollowsLinks) {
+  WriteFile(m_dir / "file.lsp", "x");
+  ::mkdir((m_dir / "dir").c_str(), 0777);
+  ::mkfifo((m_dir / "fifo").c_str(), 0600);
+  ::symlink("file.lsp", (m_dir / "to-file").c_str());
+  ::symlink("dir", (m_dir / "to-dir").c_str());
+  ::symlink("missing", (m_dir / "dangling").c_str());
+  struct Case {
+    std::string path;
+    PathKind kind;
+  } const cases[] = {
+      {m_dir / "file.lsp", PathKind::kFile},   {m_dir / "dir", PathKind::kDirectory},
+      {m_dir / "dir/", PathKind::kDirectory},  {m_dir / "fifo", PathKind::kOther},
+      {m_dir / "to-file", PathKind::kFile},    {m_dir / "to-dir", PathKind::kDirectory},
+      {m_dir / "dangling", PathKind::kOther},   {m_dir / "missing", PathKind::kNothing},
+      {m_dir / "file.lsp/x", PathKind::kNothing}, {"", PathKind::kNothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(KindOfPath(wxString::FromUTF8(c.path.c_str())), c.kind);
+  }
 }
 
 TEST_F(FileSystemTest, MakeDirectoryTreeCreatesWhatIsMissing) {
