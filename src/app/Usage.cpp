@@ -44,7 +44,8 @@ void PrintHelp(const wxString& programName) {
       wxT("  -R, --recursive       Process subdirectories too, down to 100 levels."),
       wxT("  -O, --overwrite       Replace existing destination files (without it they are left alone)."),
       wxT("  -Xext1;ext2           Encrypt files with these extensions (default: lsp). Quote the list in"),
-      wxT("  --encrypt=ext1;ext2   a shell: ") + ShellQuoted(wxT("-X"), wxT("lsp;mnl")) + wxT(". A leading \".\" is dropped (-X.lsp is -Xlsp); an"),
+      wxT("  --encrypt=ext1;ext2   a shell: ") + ShellQuoted(wxT("-X"), wxT("lsp;mnl")) +
+          wxT(". A leading \".\" is dropped (-X.lsp is -Xlsp); an"),
       wxT("                        extension holding , / \\ * ? : or a blank is refused."),
       wxT("  -Cext1;ext2           Copy files with these extensions unchanged (written like -X)."),
       wxT("  --copy=ext1;ext2"),
