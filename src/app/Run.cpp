@@ -76,7 +76,7 @@ int Run(const std::vector<wxString>& arguments, const wxString& programName) {
   RouteLibraryDiagnostics();
   if (arguments.empty()) {
     PrintUsage(programName);
-    return -1;
+    return kExitNoArguments;
   }
   BatchOptions options;
   const ParseResult parsed = ParseCommandLine(arguments, options, programName);

@@ -1,6 +1,9 @@
 #include "app/Usage.h"
 
 #include "log/ConsoleLine.h"
+#include "platform/ShellHelp.h"
+
+#include <vector>
 
 void PrintUsage(const wxString& programName) {
   const wxString lines[] = {
@@ -19,8 +22,19 @@ void PrintUsage(const wxString& programName) {
   for (const wxString& line : lines) WriteConsoleLine(stdout, "", line);
 }
 
+namespace {
+
+// The statuses' column of the help: five wide, as "255  ".
+wxString StatusColumn(const wxString& status) {
+  wxString column = status;
+  column.Pad(status.length() < 5 ? 5 - status.length() : 1);
+  return column;
+}
+
+}  // namespace
+
 void PrintHelp(const wxString& programName) {
-  const wxString lines[] = {
+  std::vector<wxString> lines = {
       wxT("Encrypts LISP files for the LISP loader: one file, or a directory tree into a mirrored tree."),
       wxT(""),
       wxT("Usage: ") + programName + wxT(" [options] [--] source [dest]"),
@@ -30,7 +44,8 @@ void PrintHelp(const wxString& programName) {
       wxT("  -R, --recursive       Process subdirectories too, down to 100 levels."),
       wxT("  -O, --overwrite       Replace existing destination files (without it they are left alone)."),
       wxT("  -Xext1;ext2           Encrypt files with these extensions (default: lsp). Quote the list in"),
-      wxT("  --encrypt=ext1;ext2   a shell: -X'lsp;mnl'. A leading \".\" is dropped (-X.lsp is -Xlsp); an"),
+      wxT("  --encrypt=ext1;ext2   a shell: ") + ShellQuoted(wxT("-X"), wxT("lsp;mnl")) +
+          wxT(". A leading \".\" is dropped (-X.lsp is -Xlsp); an"),
       wxT("                        extension holding , / \\ * ? : or a blank is refused."),
       wxT("  -Cext1;ext2           Copy files with these extensions unchanged (written like -X)."),
       wxT("  --copy=ext1;ext2"),
@@ -61,7 +76,8 @@ void PrintHelp(const wxString& programName) {
       wxT("                        leave out. \"*\" and \"?\" stay within a name, \"**\" crosses \"/\", [a-z]"),
       wxT("                        is a set. A pattern matches the last names of a path, at any depth;"),
       wxT("                        a leading \"/\" ties it to the source directory, a trailing \"/\""),
-      wxT("                        matches directories only: --exclude=wip/ --exclude='*.bak.lsp'."),
+      wxT("                        matches directories only: --exclude=wip/ ") +
+          ShellQuoted(wxT("--exclude="), wxT("*.bak.lsp")) + wxT("."),
       wxT("  --exclude-from=FILE   Exclude the patterns in FILE, one a line (blank lines and lines"),
       wxT("                        starting with \"#\" skipped)."),
       wxT("  --key-check           Print the key check value of the settings and stop (exit status 0)."),
@@ -91,11 +107,13 @@ void PrintHelp(const wxString& programName) {
       wxT("       was written"),
       wxT("  2    the run took place, but some file failed or was left out (\"[!] \" lines; the"),
       wxT("       reasons are on standard error)"),
-      wxT("  255  no arguments at all"),
-      wxT(""),
-      wxT("Example:"),
-      wxT("  ") + programName + wxT(" -R -O -X'lsp;mnl' -Cdcl src release || exit 1"),
+      wxT("  ") + StatusColumn(ShownExitStatus(kExitNoArguments)) + wxT("no arguments at all"),
   };
+  for (const wxString& line : ShellExitStatusLines()) lines.push_back(line);
+  lines.push_back(wxT(""));
+  const wxString example =
+      programName + wxT(" -R -O ") + ShellQuoted(wxT("-X"), wxT("lsp;mnl")) + wxT(" -Cdcl src release");
+  for (const wxString& line : ShellExampleLines(example)) lines.push_back(line);
   for (const wxString& line : lines) WriteConsoleLine(stdout, "", line);
 }
 

@@ -52,7 +52,7 @@ void WriteConsoleBytes(std::FILE* stream, const std::string& lines) {
   errno = 0;
   // One write keeps a line whole between other output on the same stream.
   if (std::fwrite(lines.data(), 1, lines.size(), stream) == lines.size() && std::fflush(stream) == 0) return;
-  NoteFailure(stream, errno);
+  NoteFailure(stream, FailedWriteError());
 }
 
 int StandardOutputError() { return g_standardOutputError.load(); }

@@ -25,3 +25,8 @@ constexpr char kConsoleLineEnd[] = "\n";
 // before anything is written: on Windows, where a broken pipe only fails the write, it switches
 // standard output and error to binary mode for the console line ends.
 void IgnoreBrokenPipe();
+
+// The errno value of a write to a standard stream that has just failed. A reader that went away
+// is EPIPE on every system: the Windows C library reports the system's errors for a pipe whose
+// reader has closed it ("the pipe is being closed", "no process is on the other end") as EINVAL.
+int FailedWriteError();

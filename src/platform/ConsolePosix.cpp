@@ -1,5 +1,6 @@
 #include "platform/Console.h"
 
+#include <cerrno>
 #include <csignal>
 
 std::string ConsoleBytes(const wxString& text) {
@@ -17,3 +18,5 @@ std::string ConsoleBytes(const wxString& text) {
 }
 
 void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+int FailedWriteError() { return errno; }

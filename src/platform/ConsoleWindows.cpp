@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cwchar>
 
@@ -57,4 +58,11 @@ void IgnoreBrokenPipe() {
   // the console writer's CR LF through as written, instead of "\r\r\n".
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+}
+
+int FailedWriteError() {
+  const int error = errno;
+  // The C library keeps the system's own error of the failures it translated in _doserrno.
+  if (error == EINVAL && ErrnoFromWin32(_doserrno) == EPIPE) return EPIPE;
+  return error;
 }

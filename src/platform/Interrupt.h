@@ -3,7 +3,8 @@
 
 // When the run is interrupted or asked to end (SIGINT, SIGTERM, SIGHUP on POSIX; Ctrl+C,
 // Ctrl+Break and closing the console window on Windows), removes the named temporary files of
-// unfinished writes, then lets the interruption end the process as it would have (on POSIX by the
-// same signal, so the caller sees the usual status). A signal that is ignored when this is called
-// (a run under nohup) stays ignored. Calling it again changes nothing.
+// unfinished writes, then ends the process with the status of an interrupted program: on POSIX
+// by the same signal (130 after Ctrl+C in a shell), on Windows with STATUS_CONTROL_C_EXIT
+// (0xC000013A, -1073741510 in cmd). A signal that is ignored when this is called (a run under
+// nohup) stays ignored. Calling it again changes nothing.
 void InstallInterruptCleanup();

@@ -36,8 +36,12 @@ namespace {
 
 BOOL WINAPI OnConsoleControl(DWORD /*event*/) {
   PendingFiles().DeleteAllAndHold();
-  // Not handled: the default handler ends the process as the event would have.
-  return FALSE;
+  // The status Windows gives a console program that Ctrl+C ends, for every event, so that a
+  // script never takes an interrupted run for a finished one (Wine's default handler ends
+  // with 0). Terminated rather than exited: the other threads may hold the C library's locks,
+  // which an orderly exit would wait for, and every line is already out.
+  ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 }  // namespace

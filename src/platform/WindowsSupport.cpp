@@ -263,6 +263,7 @@ int ErrnoFromWin32(unsigned long error) {
       return EILSEQ;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return EPIPE;
     case ERROR_INVALID_HANDLE:
       return EBADF;

@@ -1,4 +1,5 @@
 // The command line as a script sees it: exit codes, standard output and standard error.
+#include "support/Decryptor.h"
 #include "support/Files.h"
 #include "support/Output.h"
 #include "support/RunInDirectory.h"
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
 
 namespace {
 
@@ -102,6 +105,28 @@ TEST_F(CommandLineTest, HelpListsEveryOptionSettingAndExitStatus) {
                                "  lspencrypt -R "})
     EXPECT_NE(result.out.find(expected), std::string::npos) << expected;
   EXPECT_FALSE(Exists(m_dir / "src_encrypted"));
+}
+
+// The help's example, run by the shell it is written for: the quotes go, and both extensions on
+// the list are encrypted.
+TEST_F(CommandLineTest, HelpExampleRunsAsWritten) {
+  WriteFile(m_dir / "src/e.mnl", "(princ 3)");
+  AgeTree(m_dir / "src");
+  const std::string help = RunTool({"--help"}, m_dir.Path()).out;
+  const std::string example = "Example:\n  lspencrypt ";
+  const std::size_t at = help.find(example);
+  ASSERT_NE(at, std::string::npos) << help;
+  const std::size_t start = at + example.size();
+  const std::string arguments = help.substr(start, help.find('\n', start) - start);
+  const std::string command =
+      "cd '" + m_dir.Path() + "' && '" + LSPENCRYPT_BINARY + "' " + arguments + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << arguments;
+  EXPECT_EQ(FilesBelow(m_dir / "release"), (std::vector<std::string>{"a.lsp", "c.dcl", "e.mnl", "sub/d.lsp"}));
+  std::string plain, reason;
+  EXPECT_TRUE(DecryptFileBytes(ReadFile(m_dir / "release/e.mnl"), DevelopmentSettings(), plain, reason)) << reason;
+  EXPECT_EQ(plain, "(princ 3)");
 }
 
 TEST_F(CommandLineTest, AnErrorStopsBeforeAnythingIsWritten) {
