@@ -1,6 +1,8 @@
 #include "app/PatternFile.h"
 
+#include "log/ArgumentMessages.h"
 #include "log/Messages.h"
+#include "log/SystemReason.h"
 #include "platform/NativePath.h"
 #include "platform/SmallFile.h"
 

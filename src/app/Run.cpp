@@ -8,6 +8,8 @@
 #include "coder/LoaderSettings.h"
 #include "log/ConsoleLine.h"
 #include "log/ConsoleLogger.h"
+#include "log/ExitStatus.h"
+#include "log/SystemReason.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/Interrupt.h"

@@ -1,6 +1,7 @@
 #include "app/Usage.h"
 
 #include "log/ConsoleLine.h"
+#include "log/ExitStatus.h"
 #include "platform/ShellHelp.h"
 
 #include <vector>

@@ -2,9 +2,6 @@
 
 #include <wx/string.h>
 
-// The exit status of a run without arguments, which prints the usage text.
-constexpr int kExitNoArguments = -1;
-
 // The short usage text of -H and of argument errors, with the program's name as it was started.
 void PrintUsage(const wxString& programName);
 

@@ -4,6 +4,7 @@
 #include "batch/ShownPath.h"
 #include "batch/Treatment.h"
 #include "coder/FileFormat.h"
+#include "log/SystemReason.h"
 #include "platform/Directory.h"
 #include "platform/NativePath.h"
 #include "platform/SystemError.h"

@@ -3,6 +3,7 @@
 #include "batch/FileEntry.h"
 #include "batch/ShownPath.h"
 #include "batch/Treatment.h"
+#include "log/SystemReason.h"
 #include "platform/NativePath.h"
 #include "platform/SystemError.h"
 

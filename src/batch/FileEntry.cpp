@@ -6,6 +6,7 @@
 #include "batch/VerifyOutput.h"
 #include "batch/WriteOutput.h"
 #include "coder/FileFormat.h"
+#include "log/SystemReason.h"
 #include "platform/NativePath.h"
 #include "platform/SystemError.h"
 

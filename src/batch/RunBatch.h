@@ -2,6 +2,7 @@
 
 #include "batch/RunContext.h"
 #include "log/Logger.h"
+#include "log/Tally.h"
 
 // Carries out one accepted command line: the single file, or the walk of the source
 // directory, then the summary and the closing line with the elapsed seconds. Returns what

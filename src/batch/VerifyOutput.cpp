@@ -3,6 +3,7 @@
 #include "batch/CompareOutput.h"
 #include "batch/SourceAndDestination.h"
 #include "coder/FileFormat.h"
+#include "log/SystemReason.h"
 #include "platform/SourceFile.h"
 #include "platform/SystemError.h"
 

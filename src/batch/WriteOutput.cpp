@@ -5,6 +5,7 @@
 #include "batch/ShownPath.h"
 #include "coder/Coder.h"
 #include "coder/FileFormat.h"
+#include "log/SystemReason.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileStatus.h"
 #include "platform/NativePath.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/Logger.h"
+#include "log/Tally.h"
 
 // Counts the outcome of every report on its way to the sink it wraps, and passes every call on
 // unchanged. The run's summary and exit status come from these counts, so a run has one of

@@ -1,6 +1,7 @@
 #include "batch/OrderedWork.h"
 
 #include "log/CountingLogger.h"
+#include "log/Tally.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>

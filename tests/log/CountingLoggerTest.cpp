@@ -1,4 +1,5 @@
 #include "log/CountingLogger.h"
+#include "log/Tally.h"
 
 #include <gtest/gtest.h>
 

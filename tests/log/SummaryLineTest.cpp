@@ -1,4 +1,6 @@
+#include "log/ExitStatus.h"
 #include "log/Messages.h"
+#include "log/Tally.h"
 
 #include <gtest/gtest.h>
 

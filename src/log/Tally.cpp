@@ -1,8 +1,4 @@
-#include "log/Messages.h"
-
-#include "platform/SystemError.h"
-
-#include <cerrno>
+#include "log/Tally.h"
 
 void Tally::Count(Outcome outcome) {
   switch (outcome) {
@@ -44,8 +40,3 @@ wxString SummaryLine(const Tally& tally, SummaryKind kind) {
                           tally.encrypted, tally.copied, tally.unchanged, tally.notReplaced, tally.ignored) +
          deleted + wxString::Format(wxT("%ld failed."), tally.failed);
 }
-
-int RunExitStatus(const Tally& tally) { return tally.failed > 0 ? kExitRunIncomplete : kExitRunComplete; }
-
-wxString SystemReason(int error) { return wxString::FromUTF8(SystemErrorText(error != 0 ? error : EIO).c_str()); }
-
