@@ -383,31 +383,6 @@ ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOption
   return result;
 }
 
-int PrepareDestinationDirectory(const BatchOptions& options) {
-  // A check finds a missing destination file by file; it never makes one.
-  if (IsSingleFileSource(options.source) || options.verify) return 0;
-  const wxString path = options.destination.GetPath(wxPATH_GET_VOLUME);
-  std::string native;
-  const bool representable = ToNativePath(path, native);
-  if (representable && KindOfPath(path) != PathKind::kNothing && !IsWritableDirectory(native.c_str())) {
-    PrintError(ArgumentMessages::kNotWritableDirectory + options.destination.GetFullPath());
-    return 1;
-  }
-  // A dry run decides as the run does, making nothing. Another run may create it at the same
-  // moment, which is as good.
-  const int error = !representable   ? EILSEQ
-                    : options.dryRun ? CheckDirectoryTree(native.c_str())
-                                     : CreateDirectoryTree(native.c_str());
-  if (error != 0) {
-    PrintError(ArgumentMessages::kCannotMakeDirectory + options.destination.GetFullPath());
-    // The reason, as for every failure, names the directory that could not be made.
-    PrintError(kProgramPrefix + PathWithoutSeparator(options.destination.GetFullPath()) + wxT(": ") +
-               SystemReason(error));
-    return 1;
-  }
-  return 0;
-}
-
 bool SplitExtensionList(std::vector<wxString>& list, const wxString& value, wxString& refused) {
   std::vector<wxString> items;
   wxString item;

@@ -17,14 +17,11 @@ struct ParseResult {
 };
 
 // Fills `options` from the arguments (without the program name) and checks them. Every error
-// has been printed to standard error. Nothing is created on disk: see PrepareDestinationDirectory.
+// has been printed to standard error. Nothing is created on disk: the run makes its
+// destination (PrepareDestination.h).
 // `programName` is shown in the usage text.
 ParseResult ParseCommandLine(const std::vector<wxString>& arguments, BatchOptions& options,
                              const wxString& programName = wxT("lspencrypt"));
-
-// For a directory run, creates the destination directory (with its missing parents; a dry run
-// only checks it). Returns 0, or 1 after printing why it cannot be used.
-int PrepareDestinationDirectory(const BatchOptions& options);
 
 // Appends the ";"-separated, trimmed, non-empty items of `value` to `list`, each without a
 // leading ".". Returns false, with `list` unchanged and the first refused item (trimmed) in

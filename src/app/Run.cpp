@@ -1,6 +1,7 @@
 #include "app/Run.h"
 
 #include "app/CommandLine.h"
+#include "app/PrepareDestination.h"
 #include "app/Usage.h"
 #include "batch/RunBatch.h"
 #include "batch/ShownPath.h"
