@@ -20,6 +20,8 @@ if(wxWidgets_CONFIG_EXECUTABLE)
   get_filename_component(LSPENCRYPT_WX_PREFIX "${wxWidgets_CONFIG_EXECUTABLE}" DIRECTORY)
   get_filename_component(LSPENCRYPT_WX_PREFIX "${LSPENCRYPT_WX_PREFIX}" DIRECTORY)
   list(APPEND CMAKE_FIND_ROOT_PATH "${LSPENCRYPT_WX_PREFIX}")
+  # The library may be configured for another prefix than the folder it was installed into.
+  set(wxWidgets_CONFIG_OPTIONS --prefix=${LSPENCRYPT_WX_PREFIX})
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
