@@ -8,6 +8,9 @@ std::string SystemErrorText(int error) {
       return "not a regular file";
     case FileError::kLink:
       return "is a symbolic link";
+    case FileError::kInUse:
+      // The system's own words for it.
+      return "The process cannot access the file because it is being used by another process";
     default:
       return std::strerror(error);
   }

@@ -9,6 +9,9 @@ namespace FileError {
 constexpr int kNotRegular = 0x10000;
 // A link where a real directory belongs, which is not followed.
 constexpr int kLink = 0x10001;
+// Windows: another program holds the file open and shares it with no one who would replace it.
+// Told apart from a refused access, which the user fixes another way.
+constexpr int kInUse = 0x10002;
 }  // namespace FileError
 
 // The system's text for an errno value, such as "No space left on device", or for a FileError.

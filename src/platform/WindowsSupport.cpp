@@ -1,5 +1,7 @@
 #include "platform/WindowsSupport.h"
 
+#include "platform/SystemError.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -234,9 +236,10 @@ int ErrnoFromWin32(unsigned long error) {
     case ERROR_BAD_NET_NAME:
     case ERROR_BAD_PATHNAME:
       return ENOENT;
-    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+      return FileError::kInUse;
+    case ERROR_ACCESS_DENIED:
     case ERROR_CANNOT_MAKE:
     case ERROR_CURRENT_DIRECTORY:
       return EACCES;
