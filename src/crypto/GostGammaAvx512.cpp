@@ -27,7 +27,7 @@ struct Avx512Tables {
 // choosing the table), rotate left by 11.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i Round(const Avx512Tables& t, __m512i half,
                                                                             __m512i key) {
-  // (x & nibble) | row, one instruction.
+  // The truth table of (x & nibble) | row for VPTERNLOGD.
   constexpr int kAndOr = 0xEA;
   const __m512i value = _mm512_add_epi32(half, key);
   const __m512i lowIndex = _mm512_ternarylogic_epi32(value, t.nibble, t.row, kAndOr);
