@@ -1,11 +1,16 @@
-// Encrypts one 64 MiB buffer with the tool's gamma and with libgcrypt's GOST28147 in ECB mode,
-// then prints how many times faster the gamma is.
+// Encrypts one 64 MiB buffer with the tool's gamma along every path this processor has, and with
+// libgcrypt's GOST28147 in ECB mode, then prints each path's rate and how many times faster it
+// is than libgcrypt in the same run. Rates are bytes per second of processor time: each run is
+// one thread, so that is the rate of one core, and it holds on a machine busy with other work,
+// where wall time would count the time others had the core.
 #include "crypto/EncryptRu.h"
+#include "crypto/GostPath.h"
 
 #include <benchmark/benchmark.h>
 #include <gcrypt.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,12 +39,13 @@ void CountBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBufferSize));
 }
 
-// The bulk operation the file writer uses, with or without the vector path.
-void RunGamma(benchmark::State& state, bool allowVector) {
+// The bulk operation the file writer uses, along one path. The cycle, and with it the prepared
+// tables, is made once, as a run makes it once.
+void RunGamma(benchmark::State& state, GostPath path) {
+  const auto cycle = std::make_shared<const CGostCycle>(DefaultTables(), path);
   for (auto _ : state) {
     CSystemDrawSource draws;
-    CEncryptRu cipher(DefaultTables(), draws);
-    cipher.AllowVectorPath(allowVector);
+    CEncryptRu cipher(cycle, draws);
     cipher.SetKey(BenchKey());
     cipher.EncryptBuffer(Buffer().data(), Buffer().size(), true);
     benchmark::ClobberMemory();
@@ -47,23 +53,7 @@ void RunGamma(benchmark::State& state, bool allowVector) {
   CountBytes(state);
 }
 
-void BM_GammaEncryptRu(benchmark::State& state) { RunGamma(state, true); }
-
-void BM_GammaEncryptRuPortable(benchmark::State& state) { RunGamma(state, false); }
-
-void BM_GammaEncryptRuByBlock(benchmark::State& state) {
-  for (auto _ : state) {
-    CSystemDrawSource draws;
-    CEncryptRu cipher(DefaultTables(), draws);
-    cipher.SetKey(BenchKey());
-    std::uint8_t* data = Buffer().data();
-    for (std::size_t offset = 0; offset < kBufferSize; offset += 8) cipher.EncryptBlock(data + offset, offset == 0);
-    benchmark::ClobberMemory();
-  }
-  CountBytes(state);
-}
-
-void BM_LibgcryptEcb(benchmark::State& state) {
+void RunLibgcryptEcb(benchmark::State& state) {
   gcry_check_version(nullptr);
   gcry_cipher_hd_t handle = nullptr;
   if (gcry_cipher_open(&handle, GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB, 0) != 0 ||
@@ -79,7 +69,11 @@ void BM_LibgcryptEcb(benchmark::State& state) {
   CountBytes(state);
 }
 
-// Keeps each benchmark's median bytes per second for the closing ratio.
+std::string BenchmarkName(GostPath path) { return std::string("BM_Gamma/") + GostPathName(path); }
+const char* const kLibgcryptName = "BM_LibgcryptEcb";
+
+// Keeps each benchmark's median bytes per second (the only run without repetitions) for the
+// closing lines.
 class CRatioReporter final : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -97,30 +91,52 @@ class CRatioReporter final : public benchmark::ConsoleReporter {
   bool m_sawAggregate = false;
 };
 
+// The rates the gamma is held to, in MB/s: three times the AVX2 path as it was before it
+// prepared its tables once, and the AVX2 path itself about a third faster.
+double TargetRate(GostPath path) {
+  switch (path) {
+    case GostPath::kPortable:
+      return 0;
+    case GostPath::kAvx2:
+      return 650;
+    case GostPath::kAvx512:
+      return 1500;
+  }
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK(BM_GammaEncryptRu)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GammaEncryptRuPortable)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GammaEncryptRuByBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibgcryptEcb)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv) {
+  for (GostPath path : kAllGostPaths) {
+    if (!ProcessorHasGostPath(path)) continue;
+    benchmark::RegisterBenchmark(BenchmarkName(path).c_str(), RunGamma, path)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark(kLibgcryptName, RunLibgcryptEcb)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3) std::printf("load average before the run: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   CRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double ours = Rates()["BM_GammaEncryptRu"];
-  const double portable = Rates()["BM_GammaEncryptRuPortable"];
-  const double single = Rates()["BM_GammaEncryptRuByBlock"];
-  const double reference = Rates()["BM_LibgcryptEcb"];
-  auto show = [](const char* name, double rate, const char* note) {
-    if (rate > 0) std::printf("%-18s%8.1f MB/s%s\n", name, rate / 1e6, note);
-  };
+
+  const double reference = Rates()[kLibgcryptName];
   std::printf("\n");
-  show("gamma (bulk)", ours, "");
-  show("gamma (portable)", portable, CGostCycle::HasVectorPath() ? "" : " (no vector path here)");
-  show("gamma (by block)", single, "");
-  show("libgcrypt ECB", reference, "");
-  if (ours > 0 && reference > 0) std::printf("ratio gamma/libgcrypt: %.2fx (target 3x)\n", ours / reference);
+  if (reference > 0) std::printf("%-18s%8.1f MB/s\n", "libgcrypt ECB", reference / 1e6);
+  for (GostPath path : kAllGostPaths) {
+    const std::string label = std::string("gamma ") + GostPathName(path);
+    if (!ProcessorHasGostPath(path)) {
+      std::printf("%-18s not on this processor\n", label.c_str());
+      continue;
+    }
+    const double rate = Rates()[BenchmarkName(path)];
+    if (rate <= 0) continue;
+    std::printf("%-18s%8.1f MB/s", label.c_str(), rate / 1e6);
+    if (reference > 0) std::printf("  %5.2fx libgcrypt", rate / reference);
+    if (TargetRate(path) > 0)
+      std::printf("  target %.0f MB/s: %s", TargetRate(path), rate / 1e6 >= TargetRate(path) ? "met" : "NOT met");
+    std::printf("\n");
+  }
+  std::printf("this run's path: %s (%s caps it)\n", GostPathName(RunGostPath()), kGostPathVariable);
   return 0;
 }

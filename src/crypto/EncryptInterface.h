@@ -15,9 +15,8 @@ class CEncryptInterface {
   virtual bool SetKey(const std::uint8_t* keyBlock) = 0;
   // Fills a key block from the cipher's draw source; the cipher's own key stays as it is.
   virtual bool GenerateKey(std::uint8_t* keyBlock) = 0;
-  // `first` is true for the first block of a stream only.
-  virtual void EncryptBlock(std::uint8_t* block, bool first) = 0;
-  // The same as EncryptBlock over consecutive 8-byte blocks of `data`; a last block shorter
-  // than 8 bytes is combined with the start of its keystream block.
+  // Applies the keystream to consecutive 8-byte blocks of `data`; a last block shorter than 8
+  // bytes is combined with the start of its keystream block. `first` is true for the first
+  // buffer of a stream only; a stream continues across calls whose sizes are whole blocks.
   virtual void EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) = 0;
 };

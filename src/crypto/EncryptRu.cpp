@@ -1,9 +1,8 @@
 #include "crypto/EncryptRu.h"
 
 #include "crypto/ByteOrder.h"
+#include "crypto/GostGamma.h"
 #include "platform/Secrets.h"
-
-#include <algorithm>
 
 CEncryptRu::CEncryptRu(const SubstitutionTables& tables, CDrawSource& draws)
     : CEncryptRu(std::make_shared<const CGostCycle>(tables), draws) {}
@@ -30,49 +29,8 @@ bool CEncryptRu::GenerateKey(std::uint8_t* keyBlock) {
   return true;
 }
 
-void CEncryptRu::NextGamma(bool first, std::uint32_t& g0, std::uint32_t& g1) {
-  if (first) m_cycle->Encrypt(m_key, m_sync[0], m_sync[1]);
-  m_sync[0] = StepCounterX0(m_sync[0]);
-  m_sync[1] = StepCounterX1(m_sync[1]);
-  g0 = m_sync[0];
-  g1 = m_sync[1];
-  m_cycle->Encrypt(m_key, g0, g1);
-}
-
-void CEncryptRu::EncryptBlock(std::uint8_t* block, bool first) {
-  std::uint32_t g0, g1;
-  NextGamma(first, g0, g1);
-  Store32(block, Load32(block) ^ g0);
-  Store32(block + 4, Load32(block + 4) ^ g1);
-}
-
 void CEncryptRu::EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) {
+  // The initialization vector is encrypted once, before the counter's first step.
   if (first && size > 0) m_cycle->Encrypt(m_key, m_sync[0], m_sync[1]);
-  constexpr std::size_t kBatch = 64;
-  std::uint32_t g0[kBatch];
-  std::uint32_t g1[kBatch];
-  for (std::size_t offset = 0; offset < size;) {
-    const std::size_t blocks = std::min(kBatch, (size - offset + 7) / 8);
-    for (std::size_t i = 0; i < blocks; ++i) {
-      m_sync[0] = StepCounterX0(m_sync[0]);
-      m_sync[1] = StepCounterX1(m_sync[1]);
-      g0[i] = m_sync[0];
-      g1[i] = m_sync[1];
-    }
-    m_cycle->EncryptMany(m_key, g0, g1, blocks, m_allowVector);
-    for (std::size_t i = 0; i < blocks; ++i, offset += 8) {
-      if (size - offset >= 8) {
-        Store32(data + offset, Load32(data + offset) ^ g0[i]);
-        Store32(data + offset + 4, Load32(data + offset + 4) ^ g1[i]);
-        continue;
-      }
-      // A last block shorter than 8 bytes uses the start of its gamma.
-      std::uint8_t gamma[8];
-      Store32(gamma, g0[i]);
-      Store32(gamma + 4, g1[i]);
-      for (std::size_t j = 0; offset + j < size; ++j) data[offset + j] ^= gamma[j];
-    }
-  }
+  ApplyGamma(*m_cycle, m_key, m_sync, data, size);
 }
-
-void CEncryptRu::AllowVectorPath(bool allow) { m_allowVector = allow; }

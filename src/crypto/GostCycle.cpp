@@ -1,19 +1,22 @@
 #include "crypto/GostCycle.h"
 
-#include "crypto/GostCycleVector.h"
-
 namespace {
 
 std::uint32_t RotateLeft11(std::uint32_t value) { return (value << 11) | (value >> 21); }
 
 }  // namespace
 
-CGostCycle::CGostCycle(const SubstitutionTables& tables) : m_tables(tables) {
+CGostCycle::CGostCycle(const SubstitutionTables& tables, GostPath path)
+    : m_path(ChooseGostPath(path, BestGostPath())) {
   for (int byte = 0; byte < 4; ++byte) {
     for (std::uint32_t value = 0; value < 256; ++value) {
       const std::uint32_t low = tables[2 * byte][value & 0x0F];
       const std::uint32_t high = tables[2 * byte + 1][value >> 4];
       m_spread[byte][value] = RotateLeft11(((high << 4) | low) << (8 * byte));
+    }
+    for (int nibble = 0; nibble < 16; ++nibble) {
+      m_nibbles.low[16 * byte + nibble] = tables[2 * byte][nibble];
+      m_nibbles.high[16 * byte + nibble] = static_cast<std::uint8_t>(tables[2 * byte + 1][nibble] << 4);
     }
   }
 }
@@ -49,18 +52,4 @@ void CGostCycle::EncryptLanes(const GostKey& key, std::uint32_t* x0, std::uint32
     x0[i] = b[i];
     x1[i] = a[i];
   }
-}
-
-bool CGostCycle::HasVectorPath() { return GostVectorPathAvailable(); }
-
-void CGostCycle::EncryptMany(const GostKey& key, std::uint32_t* x0, std::uint32_t* x1, std::size_t count,
-                             bool allowVector) const {
-  std::size_t done = 0;
-  if (allowVector && GostVectorPathAvailable()) {
-    const std::size_t whole = count - count % kGostVectorBlocks;
-    GostEncryptVector(m_tables, key, x0, x1, whole);
-    done = whole;
-  }
-  for (; count - done >= kLanes; done += kLanes) EncryptLanes(key, x0 + done, x1 + done);
-  for (; done < count; ++done) Encrypt(key, x0[done], x1[done]);
 }

@@ -3,6 +3,7 @@
 // read them.
 #include "coder/Coder.h"
 #include "crypto/EncryptRu.h"
+#include "crypto/GostPaths.h"
 #include "crypto/KeyWords.h"
 #include "support/Decryptor.h"
 #include "support/EncryptToPath.h"
@@ -58,7 +59,9 @@ void ExpectSameBytes(const std::string& actual, const std::string& expected) {
                                   << ", first difference at byte " << at;
 }
 
-TEST(FormatVectors, CoderWritesEveryCaseByteForByte) {
+class FormatVectorsPath : public CGostPathTest {};
+
+TEST_P(FormatVectorsPath, CoderWritesEveryCaseByteForByte) {
   ScopedTempDir dir;
   int written = 0;
   for (const FormatVector& vector : Cases()) {
@@ -66,7 +69,8 @@ TEST(FormatVectors, CoderWritesEveryCaseByteForByte) {
     SCOPED_TRACE(vector.name);
     WriteFile(dir / "source.lsp", vector.plain);
     CScriptedDraws draws(vector.draws);
-    CCoder coder(SettingsFor(vector), draws);
+    const LoaderSettings settings = SettingsFor(vector);
+    CCoder coder(settings, draws, Cycle(settings.tables));
     std::FILE* input = std::fopen((dir / "source.lsp").c_str(), "rb");
     ASSERT_NE(input, nullptr);
     const bool encrypted = EncryptToPath(coder, input, dir / "out.lsp");
@@ -80,7 +84,7 @@ TEST(FormatVectors, CoderWritesEveryCaseByteForByte) {
 }
 
 // Includes the cases whose counter crosses a carry, which no draws can make.
-TEST(FormatVectors, CipherReproducesEveryBodyFromItsKey) {
+TEST_P(FormatVectorsPath, CipherReproducesEveryBodyFromItsKey) {
   for (const FormatVector& vector : Cases()) {
     SCOPED_TRACE(vector.name);
     const LoaderSettings settings = SettingsFor(vector);
@@ -89,13 +93,15 @@ TEST(FormatVectors, CipherReproducesEveryBodyFromItsKey) {
     std::copy_n(vector.file.begin() + 41, 20, keyBlock + 20);
     const std::vector<std::uint16_t> none;
     CScriptedDraws draws(none);
-    CEncryptRu cipher(settings.tables, draws);
+    CEncryptRu cipher(Cycle(settings.tables), draws);
     cipher.SetKey(keyBlock);
     std::string body = vector.plain;
     cipher.EncryptBuffer(reinterpret_cast<std::uint8_t*>(&body[0]), body.size(), true);
     ExpectSameBytes(body, vector.file.substr(61));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FormatVectorsPath, testing::ValuesIn(kAllGostPaths), GostPathTestName);
 
 TEST(FormatVectors, DecryptorRecoversEveryCase) {
   for (const FormatVector& vector : Cases()) {

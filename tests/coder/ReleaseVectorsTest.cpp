@@ -4,6 +4,7 @@
 #include "coder/Coder.h"
 #include "coder/KeyCheck.h"
 #include "coder/ReproducibleKey.h"
+#include "crypto/GostPaths.h"
 #include "support/EncryptToPath.h"
 #include "support/Files.h"
 #include "support/FormatVectors.h"
@@ -48,7 +49,9 @@ TEST(ReleaseVectors, EveryKeyCheckValue) {
   }
 }
 
-TEST(ReleaseVectors, ReproducibleFilesByteForByte) {
+class ReleaseVectorsPath : public CGostPathTest {};
+
+TEST_P(ReleaseVectorsPath, ReproducibleFilesByteForByte) {
   ScopedTempDir dir;
   int written = 0;
   for (const ReleaseVector& vector : Cases()) {
@@ -59,7 +62,7 @@ TEST(ReleaseVectors, ReproducibleFilesByteForByte) {
     ASSERT_TRUE(MakeDerivationKey(settings, derivation));
     WriteFile(dir / "source.lsp", vector.plain);
     CNoDraws draws;
-    CCoder coder(settings, draws);
+    CCoder coder(settings, draws, Cycle(settings.tables));
     coder.DeriveKeysFrom(&derivation);
     std::FILE* input = std::fopen((dir / "source.lsp").c_str(), "rb");
     ASSERT_NE(input, nullptr);
@@ -73,5 +76,7 @@ TEST(ReleaseVectors, ReproducibleFilesByteForByte) {
   }
   EXPECT_EQ(written, 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ReleaseVectorsPath, testing::ValuesIn(kAllGostPaths), GostPathTestName);
 
 }  // namespace

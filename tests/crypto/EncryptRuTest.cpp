@@ -1,6 +1,7 @@
 #include "crypto/EncryptRu.h"
 
 #include "crypto/ByteOrder.h"
+#include "crypto/GostPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,16 @@ std::vector<std::uint8_t> Pattern(std::size_t size) {
   return data;
 }
 
+// One call per block, each on a block of its own: the portable path, and no call that could
+// share work with the next.
 std::vector<std::uint8_t> ByBlocks(std::vector<std::uint8_t> data) {
-  CEncryptRu cipher(DefaultTables(), Draws());
+  CEncryptRu cipher(std::make_shared<const CGostCycle>(DefaultTables(), GostPath::kPortable), Draws());
   cipher.SetKey(KeyBlock().data());
   for (std::size_t offset = 0; offset < data.size(); offset += 8) {
-    std::uint8_t block[8] = {};
     const std::size_t length = std::min<std::size_t>(8, data.size() - offset);
-    std::copy_n(data.begin() + offset, length, block);
-    cipher.EncryptBlock(block, offset == 0);
-    std::copy_n(block, length, data.begin() + offset);
+    std::vector<std::uint8_t> block(data.begin() + offset, data.begin() + offset + length);
+    cipher.EncryptBuffer(block.data(), length, offset == 0);
+    std::copy(block.begin(), block.end(), data.begin() + offset);
   }
   return data;
 }
@@ -111,7 +113,7 @@ TEST(EncryptRu, FirstBlockEncryptsTheIvBeforeTheCounterStep) {
     CEncryptRu cipher(DefaultTables(), Draws());
     cipher.SetKey(key.data());
     std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    cipher.EncryptBlock(block, first);
+    cipher.EncryptBuffer(block, sizeof block, first);
     EXPECT_EQ(Load32(block), x0 ^ Load32(std::vector<std::uint8_t>{1, 2, 3, 4}.data()));
     EXPECT_EQ(Load32(block + 4), x1 ^ Load32(std::vector<std::uint8_t>{5, 6, 7, 8}.data()));
   }
@@ -124,19 +126,20 @@ TEST(EncryptRu, RunningTheGammaTwiceRestoresTheData) {
   EXPECT_EQ(ByBlocks(once), plain);
 }
 
-TEST(EncryptRu, BufferOperationEqualsBlockByBlock) {
-  for (bool vector : {true, false}) {
-    for (std::size_t size : {0, 1, 7, 8, 9, 127, 128, 129, 511, 512, 513, 1000, 4096, 100003}) {
-      SCOPED_TRACE(testing::Message() << size << (vector ? " vector" : " portable"));
-      std::vector<std::uint8_t> data = Pattern(size);
-      CEncryptRu cipher(DefaultTables(), Draws());
-      cipher.AllowVectorPath(vector);
-      cipher.SetKey(KeyBlock().data());
-      cipher.EncryptBuffer(data.data(), data.size(), true);
-      EXPECT_EQ(data, ByBlocks(Pattern(size)));
-    }
+class EncryptRuPath : public CGostPathTest {};
+
+TEST_P(EncryptRuPath, BufferOperationEqualsBlockByBlock) {
+  for (std::size_t size : {0, 1, 7, 8, 9, 127, 128, 129, 511, 512, 513, 1000, 4096, 100003}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> data = Pattern(size);
+    CEncryptRu cipher(Cycle(DefaultTables()), Draws());
+    cipher.SetKey(KeyBlock().data());
+    cipher.EncryptBuffer(data.data(), data.size(), true);
+    EXPECT_EQ(data, ByBlocks(Pattern(size)));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, EncryptRuPath, testing::ValuesIn(kAllGostPaths), GostPathTestName);
 
 TEST(EncryptRu, BufferOperationContinuesAStreamAcrossCalls) {
   std::vector<std::uint8_t> data = Pattern(64 * 3 + 5);

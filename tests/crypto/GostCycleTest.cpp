@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -76,27 +75,21 @@ TEST(GostCycle, MatchesTheKnownAnswersForEveryTableSet) {
   }
 }
 
-// Both ways of running many values at once (vector where the processor has it, and the
-// portable interleaved one) equal the cycle run one value at a time, for any count.
-TEST(GostCycle, ManyAtOnceEqualsOneAtATime) {
-  const CGostCycle cycle(TablesFor("cryptopro-a"));
+// Values interleaved through the portable cycle equal the cycle run one value at a time.
+TEST(GostCycle, LanesEqualOneAtATime) {
+  const CGostCycle cycle(TablesFor("cryptopro-a"), GostPath::kPortable);
   const GostKey key = {0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u, 1u, 2u, 3u, 0xFFFFFFFFu};
-  for (bool vector : {true, false}) {
-    for (std::size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 33, 64}) {
-      SCOPED_TRACE(testing::Message() << (vector ? "vector " : "portable ") << count);
-      std::vector<std::uint32_t> x0(count), x1(count);
-      for (std::size_t i = 0; i < count; ++i) {
-        x0[i] = static_cast<std::uint32_t>(i * 0x11111111u);
-        x1[i] = static_cast<std::uint32_t>(~i * 0x01000193u);
-      }
-      std::vector<std::uint32_t> e0 = x0, e1 = x1;
-      for (std::size_t i = 0; i < count; ++i) cycle.Encrypt(key, e0[i], e1[i]);
-      cycle.EncryptMany(key, x0.data(), x1.data(), count, vector);
-      EXPECT_EQ(x0, e0);
-      EXPECT_EQ(x1, e1);
-    }
+  std::uint32_t x0[CGostCycle::kLanes];
+  std::uint32_t x1[CGostCycle::kLanes];
+  for (std::size_t i = 0; i < CGostCycle::kLanes; ++i) {
+    x0[i] = static_cast<std::uint32_t>(i * 0x11111111u);
+    x1[i] = static_cast<std::uint32_t>(~i * 0x01000193u);
   }
-  if (!CGostCycle::HasVectorPath()) std::printf("note: no vector path on this processor; portable path only\n");
+  std::vector<std::uint32_t> e0(x0, x0 + CGostCycle::kLanes), e1(x1, x1 + CGostCycle::kLanes);
+  for (std::size_t i = 0; i < CGostCycle::kLanes; ++i) cycle.Encrypt(key, e0[i], e1[i]);
+  cycle.EncryptLanes(key, x0, x1);
+  EXPECT_EQ(std::vector<std::uint32_t>(x0, x0 + CGostCycle::kLanes), e0);
+  EXPECT_EQ(std::vector<std::uint32_t>(x1, x1 + CGostCycle::kLanes), e1);
 }
 
 // Without the word-order mapping libgcrypt gives other output: the mapping is what makes it a

@@ -3,6 +3,7 @@
 #include "support/FormatVectors.h"
 #include "support/Output.h"
 #include "support/RunInDirectory.h"
+#include "support/RunTool.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,33 @@ TEST(ReproducibleRun, ATreeGivesTheSameBytesOnEveryRun) {
   // Without -D every file gets a key of its own.
   RunToClosingLine(dir.Path(), {"-R", "-Cdcl", "src", "drawn"}, 0);
   EXPECT_NE(ReadFile(dir / "drawn/sub/big.lsp"), ReadFile(dir / "drawn/sub/twin.lsp"));
+}
+
+// The path the gamma takes (LSPENCRYPT_CIPHER_PATH caps it; a path the processor lacks gives the
+// best it has, a value that names no path is ignored) changes no byte of what a run writes.
+TEST(ReproducibleRun, EveryPathOfTheGammaWritesTheSameBytes) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir / "src");
+  WriteFile(dir / "src/lisp.lsp", LispVector().plain);
+  std::string big(100003, ' ');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
+  WriteFile(dir / "src/big.lsp", big);
+  AgeTree(dir / "src");
+  std::string first;
+  for (const std::string path : {"portable", "avx2", "avx512", "fastest"}) {
+    SCOPED_TRACE(path);
+    ToolRun run;
+    run.arguments = {"-RD", "src", "out-" + path};
+    run.workingDirectory = dir.Path();
+    run.environment = {{"LSPENCRYPT_CIPHER_PATH", path}};
+    const ToolResult result = RunTool(run);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(ReadFile(dir / ("out-" + path + "/lisp.lsp")) == LispVector().file);
+    const std::string written = ReadFile(dir / ("out-" + path + "/big.lsp"));
+    EXPECT_EQ(written.size(), big.size() + 61);
+    if (first.empty()) first = written;
+    EXPECT_TRUE(written == first);
+  }
 }
 
 // -U -D over a tree written with drawn keys: every output whose key is not the derived one is
