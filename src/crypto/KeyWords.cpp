@@ -1,8 +1,5 @@
 #include "crypto/KeyWords.h"
 
-#include "platform/Random.h"
-#include "platform/Secrets.h"
-
 #include <bitset>
 #include <cstddef>
 
@@ -11,21 +8,6 @@ namespace {
 int ZeroBits(std::uint8_t value) { return 8 - static_cast<int>(std::bitset<8>(value).count()); }
 
 }  // namespace
-
-CSystemDrawSource::~CSystemDrawSource() { WipeMemory(m_pool, sizeof m_pool); }
-
-bool CSystemDrawSource::Draw(std::uint16_t& value) {
-  const std::lock_guard<std::mutex> hold(m_lock);
-  if (m_next + 2 > sizeof m_pool) {
-    if (!FillRandom(m_pool, sizeof m_pool)) return false;
-    m_next = 0;
-  }
-  value = static_cast<std::uint16_t>((m_pool[m_next] | (m_pool[m_next + 1] << 8)) & 0x7FFF);
-  // A used draw is not left in memory.
-  m_pool[m_next] = m_pool[m_next + 1] = 0;
-  m_next += 2;
-  return true;
-}
 
 bool NeedsParityFix(std::uint8_t value) { return ZeroBits(value) % 2 == 0; }
 
