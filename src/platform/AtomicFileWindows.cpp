@@ -19,6 +19,20 @@ namespace {
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
+// Whether another program holds `path` open without letting it be deleted, which is what keeps a
+// replacing move from taking its name. The move itself says only "access denied", as it does for
+// a read-only file; asking for the right to delete, sharing everything, tells the two apart.
+bool HeldOpenElsewhere(const std::wstring& path) {
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(handle);
+    return false;
+  }
+  return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // What Open refuses about the entry `entry` found at `destination`: what plain opening for
 // writing would refuse (links followed), and what is no earlier output. 0 when it may be
 // replaced, if replacing is allowed at all.
@@ -146,6 +160,7 @@ bool CAtomicFile::Commit() {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (m_replace && m_present ? MOVEFILE_REPLACE_EXISTING : 0);
   const DWORD error = PendingFiles().Finish(wideTemporary, wideDestination, true, flags);
   m_temporary.clear();
+  if (error == ERROR_ACCESS_DENIED && HeldOpenElsewhere(wideDestination)) return Fail(FileError::kInUse);
   if (error != 0) return Fail(ErrnoFromWin32(error));
   m_written = written.identity;
   Discard();
