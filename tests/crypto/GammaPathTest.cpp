@@ -2,6 +2,7 @@
 // cycle (the test decryptor's reference cycle) and the counter steps as the loader takes them.
 #include "crypto/EncryptRu.h"
 #include "crypto/GostPaths.h"
+#include "support/LittleEndian.h"
 #include "support/ReferenceCycle.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::uint32_t LoadLe(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-void StoreLe(std::uint8_t* bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // X1 adds 0x01010104 modulo 2^32 - 1, except that from 0xFEFEFEFC it wraps to 0 with no carry.
 void ReferenceStep(std::uint32_t& x0, std::uint32_t& x1) {

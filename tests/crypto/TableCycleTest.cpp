@@ -1,17 +1,13 @@
 #include "support/TableCycle.h"
 
 #include "crypto/GcryptReference.h"
+#include "support/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-std::uint32_t LoadLe(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 // The cycle the test decryptor uses for unnamed tables must be the one libgcrypt runs for
 // named ones, with the word order mapped as in data/gost_ecb_vectors.txt.

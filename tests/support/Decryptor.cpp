@@ -1,5 +1,6 @@
 #include "support/Decryptor.h"
 
+#include "support/LittleEndian.h"
 #include "support/ReferenceCycle.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@ const char kSignature[] = "Veltrona ENCRYPTED LISP file\r\n\x1a";
 const char kHeader[] = "\x02\x00\x04\x00\x00\x00\x00\x00\x14\x00";
 constexpr std::size_t kPerFileKeyOffset = 41;
 constexpr std::size_t kBodyOffset = 61;
-
-std::uint32_t LoadLe(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 // X1 gets one more when the old value is above 0xFEFEFEFC, which is how the loader decides its
 // carry; so from exactly 0xFEFEFEFC the sum wraps to 0 with nothing added.

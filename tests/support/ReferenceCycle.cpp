@@ -1,20 +1,12 @@
 #include "support/ReferenceCycle.h"
 
 #include "crypto/SubstitutionTables.h"
+#include "support/LittleEndian.h"
 #include "support/TableCycle.h"
 
 #include <gcrypt.h>
 
 namespace {
-
-std::uint32_t LoadLe(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-void StoreLe(std::uint8_t* bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // libgcrypt names its table sets by object identifier; the settings hold the tables
 // themselves, so the identifier is found by comparing with each named set.
