@@ -2,6 +2,7 @@
 // always has a source and something to encrypt, and no extension that could match nothing.
 #include "FuzzCheck.h"
 #include "app/CommandLine.h"
+#include "app/PrepareDestination.h"
 #include "platform/Arguments.h"
 
 #include <cstdint>
