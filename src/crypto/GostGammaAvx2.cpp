@@ -43,14 +43,9 @@ __attribute__((target("avx2"))) void ApplyGammaAvx2(const GostNibbleTables& tabl
   t.nibble = _mm256_set1_epi8(0x0F);
   __m256i k[8];
   for (int i = 0; i < 8; ++i) k[i] = _mm256_set1_epi32(static_cast<int>(key[i]));
-  // How far each lane's counter is ahead of the counter before the pass.
   std::uint32_t ahead0[kAvx2GammaBlocks];
   std::uint32_t ahead1[kAvx2GammaBlocks];
-  for (std::size_t lane = 0; lane < kAvx2GammaBlocks; ++lane) {
-    const auto steps = static_cast<std::uint32_t>(lane - lane % kLanes + BlockOfLane(lane % kLanes, kLanes) + 1);
-    ahead0[lane] = steps * kCounterStepX0;
-    ahead1[lane] = steps * kCounterStepX1;
-  }
+  FillLaneSteps(kAvx2GammaBlocks, kLanes, ahead0, ahead1);
   constexpr std::uint32_t kLastPlain = LastPlainCounterX1(kAvx2GammaBlocks);
 
   for (std::size_t pass = 0; pass < passes; ++pass, data += 8 * kAvx2GammaBlocks) {

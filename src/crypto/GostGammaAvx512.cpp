@@ -49,14 +49,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ApplyGammaAvx512(con
   t.row = _mm512_set1_epi32(0x30201000);
   __m512i k[8];
   for (int i = 0; i < 8; ++i) k[i] = _mm512_set1_epi32(static_cast<int>(key[i]));
-  // How far each lane's counter is ahead of the counter before the pass.
   std::uint32_t ahead0[kAvx512GammaBlocks];
   std::uint32_t ahead1[kAvx512GammaBlocks];
-  for (std::size_t lane = 0; lane < kAvx512GammaBlocks; ++lane) {
-    const auto steps = static_cast<std::uint32_t>(lane - lane % kLanes + BlockOfLane(lane % kLanes, kLanes) + 1);
-    ahead0[lane] = steps * kCounterStepX0;
-    ahead1[lane] = steps * kCounterStepX1;
-  }
+  FillLaneSteps(kAvx512GammaBlocks, kLanes, ahead0, ahead1);
   constexpr std::uint32_t kLastPlain = LastPlainCounterX1(kAvx512GammaBlocks);
 
   for (std::size_t pass = 0; pass < passes; ++pass, data += 8 * kAvx512GammaBlocks) {

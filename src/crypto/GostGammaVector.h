@@ -25,6 +25,16 @@ constexpr std::size_t BlockOfLane(std::size_t lane, std::size_t lanes) {
   return (lane % 4 < 2 ? 0 : lanes / 2) + 2 * (lane / 4) + lane % 2;
 }
 
+// How far each lane's counter is ahead of the counter before a pass of `blocks` (in registers of
+// `lanes` words, as above), for a pass in which X1 does not carry.
+inline void FillLaneSteps(std::size_t blocks, std::size_t lanes, std::uint32_t* ahead0, std::uint32_t* ahead1) {
+  for (std::size_t lane = 0; lane < blocks; ++lane) {
+    const auto steps = static_cast<std::uint32_t>(lane - lane % lanes + BlockOfLane(lane % lanes, lanes) + 1);
+    ahead0[lane] = steps * kCounterStepX0;
+    ahead1[lane] = steps * kCounterStepX1;
+  }
+}
+
 // The counter values of `blocks` consecutive steps after `counter`, in the lanes of registers
 // of `lanes` words (16 at most) as above, and the counter after the last of them. `blocks` is a
 // multiple of `lanes`.

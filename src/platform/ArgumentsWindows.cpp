@@ -18,20 +18,10 @@ wxString ProgramBaseName(const wxString& programPath) {
   return name;
 }
 
-namespace {
-
-bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
-
-// The length of a "\\?\" or "\\.\" prefix the path starts with, else 0.
-std::size_t PrefixLength(const std::wstring& path) {
-  return path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0 ? 4 : 0;
-}
-
-}  // namespace
-
 bool IsValidPathArgument(const wxString& argument) {
   const std::wstring path = argument.ToStdWstring();
-  const std::size_t drive = PrefixLength(path);
+  // A "\\?\" or "\\.\" prefix is 4 characters long.
+  const std::size_t drive = IsLiteralPath(path) ? 4 : 0;
   // Only the "?" of the prefix itself is allowed; past it these are wildcards, redirections or
   // quotes, which no file name holds.
   if (path.find_first_of(L"\"<>|?*", drive) != std::wstring::npos) return false;
@@ -46,7 +36,7 @@ bool IsValidPathArgument(const wxString& argument) {
 
 bool MayMakeLastName(const wxString& path) {
   std::wstring name = path.ToStdWstring();
-  if (PrefixLength(name) != 0) return true;
+  if (IsLiteralPath(name)) return true;
   const std::size_t end = name.find_last_not_of(L"\\/");
   if (end == std::wstring::npos) return true;
   name.erase(end + 1);

@@ -64,12 +64,7 @@ std::string NativeWithSeparator(std::string path) {
 namespace {
 
 bool IsBareDrive(const wxString& path) {
-  const wxChar letter = path.length() == 2 && path[1] == wxT(':') ? static_cast<wxChar>(path[0].GetValue()) : 0;
-  return (letter >= wxT('A') && letter <= wxT('Z')) || (letter >= wxT('a') && letter <= wxT('z'));
-}
-
-bool StartsLiteral(const std::string& native) {
-  return native.rfind("\\\\?\\", 0) == 0 || native.rfind("\\\\.\\", 0) == 0;
+  return path.length() == 2 && path[1] == wxT(':') && IsDriveLetter(static_cast<wchar_t>(path[0].GetValue()));
 }
 
 // The path as lines show it: without the "\\?\" that only the system calls need, unless the
@@ -89,7 +84,7 @@ bool MakeAbsolutePath(wxFileName& path) {
   // The same resolution as every system call gets, so that what a line shows is what is used.
   std::wstring literal;
   if (native.empty() || ToWin32Path(native.c_str(), literal) != 0) return false;
-  const std::wstring shown = StartsLiteral(native) ? literal : Shown(literal);
+  const std::wstring shown = IsLiteralPath(path.GetFullPath().ToStdWstring()) ? literal : Shown(literal);
   const wxString absolute(shown.c_str(), shown.size());
   path = directory ? wxFileName::DirName(absolute) : wxFileName(absolute, wxPATH_NATIVE);
   return true;

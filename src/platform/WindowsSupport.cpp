@@ -105,12 +105,12 @@ bool IsStrictUtf8(const std::string& bytes) {
   return true;
 }
 
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
 namespace {
 
-bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 bool HasDrive(const std::wstring& path) { return path.size() >= 2 && path[1] == L':' && IsDriveLetter(path[0]); }
 bool StartsWith(const std::wstring& path, const wchar_t* prefix) { return path.rfind(prefix, 0) == 0; }
-bool IsLiteral(const std::wstring& path) { return StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\"); }
 
 std::wstring CurrentDirectory() {
   const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
@@ -136,7 +136,7 @@ std::wstring DriveDirectory(wchar_t drive) {
 // The "\\?\" form of the root of an absolute path (with a drive, a server and share, or already
 // in that form, as a current directory may be), and where the names below it start.
 std::wstring LiteralRoot(const std::wstring& absolute, std::size_t& names) {
-  if (IsLiteral(absolute)) {
+  if (IsLiteralPath(absolute)) {
     names = Win32RootLength(absolute);
     std::wstring root = absolute.substr(0, names);
     if (root.back() != L'\\') root += L'\\';
@@ -176,11 +176,13 @@ void AppendNames(std::wstring& result, std::size_t rootLength, const std::wstrin
 
 }  // namespace
 
+bool IsLiteralPath(const std::wstring& path) { return StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\"); }
+
 int ToWin32Path(const char* native, std::wstring& path) {
   std::wstring given;
   if (!WideFromNative(native, given)) return EILSEQ;
   std::replace(given.begin(), given.end(), L'/', L'\\');
-  if (given.empty() || IsLiteral(given)) {
+  if (given.empty() || IsLiteralPath(given)) {
     path = given;
     return 0;
   }
@@ -188,7 +190,7 @@ int ToWin32Path(const char* native, std::wstring& path) {
   // A relative path goes on from the current directory (of its drive, for "D:name"); a path
   // that starts with one separator, from the root of the current directory.
   const std::wstring base = absolute ? given : HasDrive(given) ? DriveDirectory(given[0]) : CurrentDirectory();
-  if (!IsLiteral(base) && !HasDrive(base) && !StartsWith(base, L"\\\\")) return ENOENT;
+  if (!IsLiteralPath(base) && !HasDrive(base) && !StartsWith(base, L"\\\\")) return ENOENT;
   std::size_t names = 0;
   path = LiteralRoot(base, names);
   const std::size_t rootLength = path.size();
@@ -210,7 +212,7 @@ int ToWin32LevelPath(const char* native, std::wstring& path) {
 }
 
 std::size_t Win32RootLength(const std::wstring& path) {
-  if (!IsLiteral(path)) return 0;
+  if (!IsLiteralPath(path)) return 0;
   // After the prefix, "UNC\server\share" or one name (a drive, a volume), then its separator.
   std::size_t at = 4;
   int parts = 1;

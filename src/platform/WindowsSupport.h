@@ -23,6 +23,9 @@ bool IsStrictUtf8(const std::string& bytes);
 // given. A path already in the "\\?\" form and a device path ("\\.\") are kept as they are.
 // 0, or EILSEQ when the path does not convert, ENOENT when there is no directory to start from.
 int ToWin32Path(const char* native, std::wstring& path);
+// Whether `path` is in the "\\?\" or the "\\.\" form, which the system takes as written.
+bool IsLiteralPath(const std::wstring& path);
+bool IsDriveLetter(wchar_t c);
 // The same without a separator at the end (unless the path is a root, such as "\\?\C:\"),
 // for functions that look at a directory itself.
 int ToWin32LevelPath(const char* native, std::wstring& path);
