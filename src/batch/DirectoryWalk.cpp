@@ -2,6 +2,7 @@
 
 #include "batch/FileEntry.h"
 #include "batch/ShownPath.h"
+#include "batch/SourceAdmission.h"
 #include "batch/Treatment.h"
 #include "log/SystemReason.h"
 #include "platform/NativePath.h"
@@ -25,13 +26,50 @@ struct Entry {
   FileStatus status;
 };
 
-// Changed after the run started, or the run's own output: left out.
-bool ChangedAfterStart(const Walk& walk, const FileStatus& status) { return walk.run.started < status.modified; }
+// Files are handed to the workers a batch at a time, one hand-over for several files. A line of
+// the walk's own goes out after the batch before it, so every line keeps walk order.
+class CFileBatch {
+ public:
+  CFileBatch(Walk& walk, const WalkLevel& level) : m_walk(walk), m_level(level) {}
+  CFileBatch(const CFileBatch&) = delete;
+  CFileBatch& operator=(const CFileBatch&) = delete;
+  ~CFileBatch() { Flush(); }
 
-// A failed look at an entry that the run was asked to take.
-void ReportUnreachable(Walk& walk, const Message& message, const wxString& path, int error) {
-  walk.work.Report(error == ENAMETOOLONG ? Messages::kPathTooLong : message, path, SystemReason(error));
-}
+  void Add(ListedFile file) {
+    m_files.push_back(std::move(file));
+    if (m_files.size() >= kFilesPerBatch) Flush();
+  }
+  void Report(const Message& message, const wxString& path, const wxString& reason = wxString()) {
+    Flush();
+    m_walk.work.Report(message, path, reason);
+  }
+  Logger& Lines() {
+    Flush();
+    return m_walk.work;
+  }
+
+ private:
+  // Enough to make a hand-over cheap beside the files' work; few enough that a directory of a
+  // few large files still spreads over the workers.
+  static constexpr std::size_t kFilesPerBatch = 8;
+
+  void Flush() {
+    if (m_files.empty()) return;
+    if (!m_directories) {
+      m_directories = std::make_shared<DirectoryPair>(
+          DirectoryPair{m_level.source, m_level.destination, m_level.sourcePath, m_level.destinationPath});
+    }
+    m_walk.work.Submit([&run = m_walk.run, directories = m_directories, files = std::move(m_files)](Logger& logger) {
+      for (const ListedFile& file : files) ProcessFileEntry(run, logger, *directories, file);
+    });
+    m_files.clear();
+  }
+
+  Walk& m_walk;
+  const WalkLevel& m_level;
+  std::shared_ptr<DirectoryPair> m_directories;
+  std::vector<ListedFile> m_files;
+};
 
 // Whether the entry is a directory, links followed; only an entry the listing could not type
 // is looked at.
@@ -44,39 +82,40 @@ bool IsDirectoryEntry(const WalkLevel& level, Entry& entry) {
 
 // An entry that --exclude leaves out is passed over as a hidden one is: a directory without a
 // word, a file counted as ignored. True when it is left out.
-bool LeaveOutExcluded(Walk& walk, const WalkLevel& level, Entry& entry) {
+bool LeaveOutExcluded(Walk& walk, const WalkLevel& level, Entry& entry, CFileBatch& batch) {
   const CPathFilter& filter = walk.run.options.filter;
   if (filter.IsEmpty()) return false;
   const bool isDirectory = IsDirectoryEntry(level, entry);
   if (!filter.IsExcluded(level.relativePath + entry.name, isDirectory)) return false;
-  if (!isDirectory) walk.work.Report(Messages::kIgnored, entry.path);
+  if (!isDirectory) batch.Report(Messages::kIgnored, entry.path);
   return true;
 }
 
 // A subdirectory is walked with -R; without it the user is told what was left out, since a
 // run that encrypts nothing looks the same as one that found nothing.
-void TakeSubdirectory(Walk& walk, Entry& entry, std::vector<Entry*>& subdirectories) {
+void TakeSubdirectory(Walk& walk, Entry& entry, std::vector<Entry*>& subdirectories, CFileBatch& batch) {
   if (walk.run.options.recursive) {
     subdirectories.push_back(&entry);
   } else {
-    walk.work.Report(Messages::kSubdirectoryNotEntered, entry.path);
+    batch.Report(Messages::kSubdirectoryNotEntered, entry.path);
   }
 }
 
-// The files of the directory; the entries that may be subdirectories are kept for later.
+// The files of the directory; the entries that may be subdirectories are kept for later. A file
+// the listing typed as regular is handed over unlooked: the worker that takes it looks.
 void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, std::vector<Entry*>& subdirectories) {
   const bool recursive = walk.run.options.recursive;
-  std::shared_ptr<DirectoryPair> directories;
+  CFileBatch batch(walk, level);
   for (Entry& entry : entries) {
     const EntryType type = entry.listed->type;
     // Hidden subdirectories are left out without a word; hidden files are counted as ignored.
     if (entry.listed->hidden) {
-      if (!IsDirectoryEntry(level, entry)) walk.work.Report(Messages::kIgnored, entry.path);
+      if (!IsDirectoryEntry(level, entry)) batch.Report(Messages::kIgnored, entry.path);
       continue;
     }
-    if (LeaveOutExcluded(walk, level, entry)) continue;
+    if (LeaveOutExcluded(walk, level, entry, batch)) continue;
     if (type == EntryType::kDirectory) {
-      TakeSubdirectory(walk, entry, subdirectories);
+      TakeSubdirectory(walk, entry, subdirectories, batch);
       continue;
     }
     // Files whose extension is on neither list are none of the run's business.
@@ -86,45 +125,43 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
         // The walk tells a link to a directory from one to a file.
         subdirectories.push_back(&entry);
       } else if (IsDirectoryEntry(level, entry)) {
-        TakeSubdirectory(walk, entry, subdirectories);
+        TakeSubdirectory(walk, entry, subdirectories, batch);
       } else {
-        walk.work.Report(Messages::kIgnored, entry.path);
+        batch.Report(Messages::kIgnored, entry.path);
       }
       continue;
     }
     if (!entry.nameIsText) {
-      walk.work.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
+      batch.Report(Messages::kNameNotUtf8, entry.path, Messages::kReasonNameNotUtf8);
       continue;
     }
-    if (const int error = level.source->Look(entry.listed->nativeName, true, entry.status)) {
-      ReportUnreachable(walk, Messages::kCannotOpenForReading, entry.path, error);
+    ListedFile file;
+    file.name = entry.name;
+    file.nativeName = entry.listed->nativeName;
+    file.encrypt = treatment == Treatment::kEncrypt;
+    file.destinationName = entry.name;
+    file.destinationNativeName = entry.listed->nativeName;
+    if (type == EntryType::kFile && !entry.looked) {
+      file.status.isRegular = true;
+      file.looked = false;
+      batch.Add(std::move(file));
       continue;
     }
-    entry.looked = true;
+    // A link or an entry the listing could not type: whether it is a directory decides here.
+    if (!entry.looked) {
+      if (const int error = level.source->Look(entry.listed->nativeName, true, entry.status)) {
+        ReportUnreachable(batch.Lines(), Messages::kCannotOpenForReading, entry.path, error);
+        continue;
+      }
+      entry.looked = true;
+    }
     if (entry.status.isDirectory) {
-      TakeSubdirectory(walk, entry, subdirectories);
+      TakeSubdirectory(walk, entry, subdirectories, batch);
       continue;
     }
-    // FIFOs, sockets and devices are never opened: a FIFO would block the run.
-    if (!entry.status.isRegular) {
-      walk.work.Report(Messages::kCannotOpenForReading, entry.path, Messages::kReasonNotRegular);
-      continue;
-    }
-    if (walk.run.options.deleteStale)
-      walk.sourceFiles.insert({entry.status.identity.device, entry.status.identity.inode});
-    if (ChangedAfterStart(walk, entry.status)) {
-      walk.work.Report(Messages::kFileChanged, entry.path, Messages::kReasonChangedAfterStart);
-      continue;
-    }
-    if (!directories) {
-      directories = std::make_shared<DirectoryPair>(
-          DirectoryPair{level.source, level.destination, level.sourcePath, level.destinationPath});
-    }
-    walk.work.Submit([&run = walk.run, directories,
-                      file = ListedFile{entry.name, entry.listed->nativeName, treatment == Treatment::kEncrypt,
-                                        entry.status, entry.name, entry.listed->nativeName}](Logger& logger) {
-      ProcessFileEntry(run, logger, *directories, file);
-    });
+    if (!AdmitSource(walk.run, batch.Lines(), entry.path, entry.status)) continue;
+    file.status = entry.status;
+    batch.Add(std::move(file));
   }
 }
 
@@ -134,7 +171,7 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
     if (const int error = level.source->Look(nativeName, true, entry.status)) {
       // A dangling link is no directory; the file pass answers for it when it is on a list.
       if (entry.listed->type == EntryType::kDirectory || error == ENAMETOOLONG) {
-        ReportUnreachable(walk, Messages::kCannotReadDirectory, entry.path, error);
+        ReportUnreachable(walk.work, Messages::kCannotReadDirectory, entry.path, error);
       } else {
         walk.work.Report(Messages::kIgnored, entry.path);
       }
@@ -159,7 +196,7 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
     walk.work.Report(Messages::kAlreadyWalked, entry.path, Messages::kReasonAlreadyWalked);
     return;
   }
-  if (ChangedAfterStart(walk, entry.status)) {
+  if (ChangedAfterStart(walk.run, entry.status)) {
     walk.work.Report(Messages::kDirectoryChanged, entry.path, Messages::kReasonChangedAfterStart);
     return;
   }
@@ -177,7 +214,7 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
   }
   auto source = std::make_shared<CDirectory>();
   if (const int error = level.source->OpenChild(nativeName, true, *source)) {
-    ReportUnreachable(walk, Messages::kCannotReadDirectory, entry.path, error);
+    ReportUnreachable(walk.work, Messages::kCannotReadDirectory, entry.path, error);
     return;
   }
   child.source = source;

@@ -31,9 +31,6 @@ struct Walk {
   // Every directory walked in this run: one reached again through another link is not walked a
   // second time, which would repeat its tree (and, with links to each other, without bound).
   std::set<std::pair<std::uint64_t, std::uint64_t>> walked;
-  // With --delete, every file on a list the walk took as a source. A link in the source tree may
-  // lead into the destination tree: what it leads to there is a source, never a stale output.
-  std::set<std::pair<std::uint64_t, std::uint64_t>> sourceFiles;
 };
 
 // One directory of the walk: the source opened, the destination it mirrors into.
@@ -48,7 +45,7 @@ struct WalkLevel {
 };
 
 // Lists the directory once, hands each of its files whose extension is on a list to
-// ProcessFileEntry, reports each such file it must leave out, counts the other files (hidden and
+// ProcessFileEntry on the workers, a few at a time, reports each such file it must leave out, counts the other files (hidden and
 // excluded ones too) as ignored, and then, with -R, walks its subdirectories the same way;
 // without -R it names each subdirectory it does not enter, hidden and excluded ones aside.
 // Entries come in byte order of their names.

@@ -1,6 +1,7 @@
 #include "batch/FileEntry.h"
 
 #include "batch/ShownPath.h"
+#include "batch/SourceAdmission.h"
 #include "batch/Treatment.h"
 #include "batch/UpToDate.h"
 #include "batch/VerifyOutput.h"
@@ -42,31 +43,44 @@ bool MayBeASource(const RunContext& run, const Destination& destination, bool en
 void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair& directories, const ListedFile& file) {
   const BatchOptions& options = run.options;
   if (options.verify) return VerifyFileEntry(run, logger, directories, file);
+  SourceFile input;
+  input.path = directories.sourcePath + file.name;
+  FileStatus looked = file.status;
+  if (!file.looked) {
+    // -U decides by the source's status, mostly without reading it; otherwise the file is read
+    // anyway, and opening it tells its status.
+    const int error = options.update
+                          ? directories.source->Look(file.nativeName, true, looked)
+                          : OpenSource(*directories.source, file.nativeName, &file.status, options.dryRun, input);
+    if (error != 0) return ReportUnreachable(logger, Messages::kCannotOpenForReading, input.path, error);
+    if (input.file != nullptr) looked = input.status;
+    if (!AdmitSource(run, logger, input.path, looked)) return;
+  }
   const Destination destination = LookAtDestination(directories.destination, file.destinationNativeName,
                                                     directories.destinationPath + file.destinationName);
   const auto startMatches = [&] {
     SourceFile source;
-    return OpenSource(*directories.source, file.nativeName, &file.status, true, source) == 0 &&
+    return OpenSource(*directories.source, file.nativeName, &looked, true, source) == 0 &&
            EncryptedStartMatches(run, source, destination);
   };
   const auto contentMatches = [&] {
     SourceFile source;
-    return OpenSource(*directories.source, file.nativeName, &file.status, true, source) == 0 &&
+    return OpenSource(*directories.source, file.nativeName, &looked, true, source) == 0 &&
            OutputHoldsSource(run, source, destination, file.encrypt);
   };
   if (options.update && destination.present &&
-      IsUpToDate(file.status, destination.status, file.encrypt,
+      IsUpToDate(looked, destination.status, file.encrypt,
                  [&] { return IsEncryptedSource(*directories.source, file.nativeName); }, startMatches,
                  contentMatches)) {
     logger.Report(Messages::kUpToDate, destination.path);
     return;
   }
   // Before anything is created for it: a file that cannot be read gets no destination directory.
-  SourceFile input;
-  input.path = directories.sourcePath + file.name;
-  if (const int error = OpenSource(*directories.source, file.nativeName, &file.status, options.dryRun, input)) {
-    logger.Report(Messages::kCannotOpenForReading, input.path, SystemReason(error));
-    return;
+  if (input.file == nullptr) {
+    if (const int error = OpenSource(*directories.source, file.nativeName, &looked, options.dryRun, input)) {
+      logger.Report(Messages::kCannotOpenForReading, input.path, SystemReason(error));
+      return;
+    }
   }
   WriteOutput(run, logger, input, destination, file.encrypt);
 }

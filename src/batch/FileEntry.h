@@ -32,6 +32,9 @@ struct ListedFile {
   // The walk's look at it, links followed; for a single file that could not be looked at, none
   // (not a regular file), and opening it looks again.
   FileStatus status;
+  // False: the listing typed it a regular file and nobody looked at it yet; `status` says only
+  // that. The worker that takes it looks at it (or opens it) and asks AdmitSource.
+  bool looked = true;
   wxString destinationName;
   std::string destinationNativeName;
 };

@@ -4,6 +4,7 @@
 #include "batch/DirectoryWalk.h"
 #include "batch/FileEntry.h"
 #include "batch/ShownPath.h"
+#include "batch/SourceAdmission.h"
 #include "log/CountingLogger.h"
 #include "log/ExitStatus.h"
 #include "log/QuietLogger.h"
@@ -58,10 +59,12 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   // does.
   CRunOutputs outputs(root.destinationPath,
                       [destinationRoot, dryRun = options.dryRun] { return NamesFoldCase(*destinationRoot, dryRun); });
-  const RunContext local =
+  RunContext local =
       DriverContext(run, outputs, named && IsInsideDirectory(destinationNative, sourceNative), runStart);
+  SourceIdentities sourceFiles;
+  if (options.deleteStale) local.sourceFiles = &sourceFiles;
   COrderedWork work(logger, WorkerCount(options.workers));
-  Walk walk{local, work, false, FileIdentity(), {}, {}, {}};
+  Walk walk{local, work, false, FileIdentity(), {}, {}};
   auto opened = std::make_shared<CDirectory>();
   const int error = named ? opened->Open(sourceNative) : EILSEQ;
   if (error != 0) {
@@ -80,7 +83,7 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   WalkDirectory(walk, root);
   work.Finish();
   // Only after every output is in place: what it deletes has no source, so the run wrote none of it.
-  if (options.deleteStale) DeleteStaleOutputs(local, logger, source, destination, {walk.walked, walk.sourceFiles});
+  if (options.deleteStale) DeleteStaleOutputs(local, logger, source, destination, {walk.walked, sourceFiles.files});
 }
 
 // A single file is the one entry of a run, whichever way it goes: -U leaves an up-to-date

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+struct SourceIdentities;
+
 // Everything one run shares, built once in Run and handed down; nothing of it lives in globals.
 // It is only read, from every worker at once, except the draw source and the outputs, which take
 // their own locks.
@@ -37,6 +39,8 @@ struct RunContext {
   const DerivationKey* derivation = nullptr;
   // --verify: what the compared bodies showed; null when nobody asks.
   VerifyTally* verified = nullptr;
+  // --delete in a directory run: where the sources taken are recorded; null otherwise.
+  SourceIdentities* sourceFiles = nullptr;
   // When the run started, at the file system's precision; set by the run driver. What another run
   // at work writes is later, what a killed run left is older.
   FileTime started{};

@@ -2,6 +2,7 @@
 
 #include "batch/CompareOutput.h"
 #include "batch/SourceAndDestination.h"
+#include "batch/SourceAdmission.h"
 #include "coder/FileFormat.h"
 #include "log/SystemReason.h"
 #include "platform/SourceFile.h"
@@ -85,9 +86,12 @@ void VerifyFileEntry(const RunContext& run, Logger& logger, const DirectoryPair&
   source.path = directories.sourcePath + file.name;
   // Read without leaving a trace where the system allows it: a check changes nothing.
   if (const int error = OpenSource(*directories.source, file.nativeName, &file.status, true, source)) {
+    if (!file.looked) return ReportUnreachable(logger, Messages::kCannotOpenForReading, source.path, error);
     logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(error));
     return;
   }
+  // A file the walk handed over unlooked is taken or left out by what was opened.
+  if (!file.looked && !AdmitSource(run, logger, source.path, source.status)) return;
   const wxString path = directories.destinationPath + file.destinationName;
   // A destination path without a native form (see EntryOfPaths).
   if (directories.destination == nullptr) {

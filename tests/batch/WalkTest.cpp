@@ -61,7 +61,7 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
   run.started = CurrentFileTime();
   CCountingLogger counted(logger);
   COrderedWork work(counted, 1);
-  Walk walk{run, work, false, FileIdentity(), {}, {}, {}};
+  Walk walk{run, work, false, FileIdentity(), {}, {}};
   WalkLevel level;
   auto source = std::make_shared<CDirectory>();
   ASSERT_EQ(source->Open(dir / "src"), 0);
