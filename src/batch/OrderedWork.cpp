@@ -51,7 +51,10 @@ COrderedWork::~COrderedWork() {
 
 void COrderedWork::Submit(std::function<void(Logger&)> work) {
   if (m_workers == 1) {
+    // The lines of one piece of work (a few files) go out in one write.
+    m_output.GatherLines();
     work(m_output);
+    m_output.FlushLines();
     return;
   }
   auto slot = std::make_shared<Slot>();

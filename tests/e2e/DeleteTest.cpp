@@ -212,6 +212,9 @@ TEST_F(DeleteTest, WhatASourceLinkLeadsToInTheDestinationStays) {
   Make("dest/old.dcl", "copied long ago");
   std::filesystem::create_directory_symlink(Path("dest/kept"), Path("src/linked"));
   std::filesystem::create_symlink(Path("dest/target.dcl"), Path("src/alias.dcl"));
+  // A hard link is listed as a plain file, which the worker that takes it looks at.
+  Make("dest/linked-hard.dcl", "a source reached through a hard link");
+  std::filesystem::create_hard_link(Path("dest/linked-hard.dcl"), Path("src/hard.dcl"));
   AgeTree(Path("src"));
   AgeTree(Path("dest"));
   std::vector<std::string> deleted;
@@ -220,6 +223,7 @@ TEST_F(DeleteTest, WhatASourceLinkLeadsToInTheDestinationStays) {
   EXPECT_EQ(deleted, std::vector<std::string>{"Deleted file: " + Path("dest/old.dcl")});
   EXPECT_EQ(ReadFile(Path("dest/kept/inside.dcl")), "a source reached through a link");
   EXPECT_EQ(ReadFile(Path("dest/target.dcl")), "a source reached through a link");
+  EXPECT_EQ(ReadFile(Path("dest/linked-hard.dcl")), "a source reached through a hard link");
 }
 
 // Where the listing does not say what an entry is, each is looked at: a stale output is still

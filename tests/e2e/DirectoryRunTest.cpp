@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -153,6 +155,43 @@ TEST_F(DirectoryRunTest, HiddenEntriesAreLeftOutSilentlyAndChangedOnesWithARepor
   EXPECT_NE(result.err.find("lspencrypt: " + Src("future.lsp") + ": modified after the run started\n"),
             std::string::npos);
   EXPECT_EQ(FilesBelow(m_dir / "out"), std::vector<std::string>{"old.lsp"});
+}
+
+// A plain file is looked at by the worker that takes it, not by the walk: in every kind of run
+// and with any number of workers, one changed after the start is still left out in its place.
+TEST_F(DirectoryRunTest, AFileChangedAfterTheStartIsLeftOutInEveryKindOfRun) {
+  Make("src/a.lsp");
+  Make("src/b.lsp");
+  Make("src/c.lsp");
+  AgeTree(m_dir / "src");
+  ASSERT_EQ(RunTool({"src", "out"}, m_dir.Path()).exitCode, 0);
+  SetAge(Src("b.lsp"), -3600);
+  const std::string changed = "[!] File changed after the run started and will not be processed: " + Src("b.lsp");
+  for (const std::vector<std::string>& mode :
+       std::vector<std::vector<std::string>>{{"-O"}, {"-U"}, {"-N", "-O"}, {"--verify"}}) {
+    for (const char* workers : {"-J1", "-J4"}) {
+      std::vector<std::string> arguments = mode;
+      arguments.insert(arguments.end(), {workers, "src", "out"});
+      SCOPED_TRACE(::testing::PrintToString(arguments));
+      const std::string before = ReadFile(Out("b.lsp"));
+      ToolResult result = RunTool(arguments, m_dir.Path());
+      EXPECT_EQ(result.exitCode, 2);
+      ASSERT_TRUE(StripClosingLine(result.out));
+      std::vector<std::string> lines = Lines(result.out);
+      const auto at = std::find(lines.begin(), lines.end(), changed);
+      ASSERT_NE(at, lines.end()) << result.out;
+      // After every line about a.lsp, before every line about c.lsp.
+      for (auto line = lines.begin(); line != lines.end(); ++line) {
+        if (line->find("a.lsp") != std::string::npos) {
+          EXPECT_LT(line, at) << *line;
+        }
+        if (line->find("c.lsp") != std::string::npos) {
+          EXPECT_GT(line, at) << *line;
+        }
+      }
+      EXPECT_EQ(ReadFile(Out("b.lsp")), before);
+    }
+  }
 }
 
 // Whole seconds would leave out a file saved a moment before the run, in the same second.
