@@ -29,6 +29,11 @@ bool CEncryptRu::GenerateKey(std::uint8_t* keyBlock) {
   return true;
 }
 
+void CEncryptRu::StartAtBlock(std::uint64_t block) {
+  m_cycle->Encrypt(m_key, m_sync[0], m_sync[1]);
+  m_sync = AdvanceCounter(m_sync, block);
+}
+
 void CEncryptRu::EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) {
   // The initialization vector is encrypted once, before the counter's first step.
   if (first && size > 0) m_cycle->Encrypt(m_key, m_sync[0], m_sync[1]);

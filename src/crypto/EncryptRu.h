@@ -28,6 +28,10 @@ class CEncryptRu final : public CEncryptInterface {
   bool SetKey(const std::uint8_t* keyBlock) override;
   bool GenerateKey(std::uint8_t* keyBlock) override;
   void EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) override;
+  // Makes the next EncryptBuffer (with `first` false) go on from the 8-byte block `block` of the
+  // gamma, as if every block before it had been encrypted: pieces of one file can be encrypted
+  // apart, each by a cipher of its own with the same key.
+  void StartAtBlock(std::uint64_t block);
 
  private:
   std::int32_t m_mode = 0;

@@ -31,4 +31,18 @@ TEST(CounterStep, X0WrapsModuloTwoToThe32) {
   }
 }
 
+TEST(CounterStep, AdvancingManyStepsAtOnceEqualsSingleSteps) {
+  // Starts just before each kind of wrap, and far from any.
+  const GostCounter starts[] = {{0u, 0u}, {0xFEFEFEFFu, 0xFEFEFEFCu}, {0x12345678u, 0xFEFEFEF0u}, {1u, 0xFFFFFFFFu},
+                                {0xFFFFFFFFu, 0xFEFEFEFDu}};
+  for (const GostCounter& start : starts) {
+    GostCounter stepped = start;
+    for (std::uint64_t steps = 0; steps <= 3000; ++steps) {
+      SCOPED_TRACE(testing::Message() << std::hex << start[0] << " " << start[1] << std::dec << " + " << steps);
+      ASSERT_EQ(AdvanceCounter(start, steps), stepped);
+      stepped = {StepCounterX0(stepped[0]), StepCounterX1(stepped[1])};
+    }
+  }
+}
+
 }  // namespace

@@ -151,6 +151,23 @@ TEST(EncryptRu, BufferOperationContinuesAStreamAcrossCalls) {
   EXPECT_EQ(data, ByBlocks(Pattern(data.size())));
 }
 
+// Pieces encrypted apart, each by its own cipher started at its first block, give the stream's
+// bytes: pieces on every path, of odd lengths, and one starting past a few counter wraps.
+TEST_P(EncryptRuPath, PiecesStartedAtTheirOwnBlockEqualTheStream) {
+  const std::vector<std::uint8_t> whole = ByBlocks(Pattern(8 * 700 + 3));
+  for (std::size_t pieceBlocks : {1, 3, 64, 255, 256, 257, 700}) {
+    SCOPED_TRACE(pieceBlocks);
+    std::vector<std::uint8_t> data = Pattern(whole.size());
+    for (std::size_t offset = 0; offset < data.size(); offset += pieceBlocks * 8) {
+      CEncryptRu cipher(Cycle(DefaultTables()), Draws());
+      cipher.SetKey(KeyBlock().data());
+      cipher.StartAtBlock(offset / 8);
+      cipher.EncryptBuffer(data.data() + offset, std::min(pieceBlocks * 8, data.size() - offset), false);
+    }
+    EXPECT_EQ(data, whole);
+  }
+}
+
 TEST(EncryptRu, GenerateKeyFillsOddParityBytesAndLeavesTheKeyAlone) {
   CEncryptRu cipher(DefaultTables(), Draws());
   cipher.SetKey(KeyBlock().data());
