@@ -2,22 +2,11 @@
 
 #include "crypto/ByteOrder.h"
 #include "crypto/EncryptRu.h"
+#include "crypto/NoDraws.h"
 #include "platform/Secrets.h"
 
 #include <algorithm>
 #include <array>
-
-namespace {
-
-// Reading back never draws a key.
-class CNoDraws final : public CDrawSource {
- public:
-  bool Draw(std::uint16_t&) override { return false; }
-};
-
-CNoDraws g_noDraws;
-
-}  // namespace
 
 CEncryptedBody::CEncryptedBody(const LoaderSettings& settings, std::shared_ptr<const CGostCycle> cycle)
     : m_cycle(cycle != nullptr ? std::move(cycle) : std::make_shared<const CGostCycle>(settings.tables)) {
@@ -32,7 +21,7 @@ bool CEncryptedBody::Start(const std::uint8_t* start, std::size_t size) {
   std::copy(m_keyStart.begin(), m_keyStart.end(), keyBlock.begin());
   const std::uint8_t* perFile = start + FileFormat::kBodyOffset - FileFormat::kPerFileKeySize;
   std::copy(perFile, perFile + FileFormat::kPerFileKeySize, keyBlock.begin() + m_keyStart.size());
-  m_cipher = std::make_unique<CEncryptRu>(m_cycle, g_noDraws);
+  m_cipher = std::make_unique<CEncryptRu>(m_cycle, NoDraws());
   m_cipher->SetKey(keyBlock.data());
   WipeMemory(keyBlock.data(), keyBlock.size());
   m_first = true;

@@ -31,7 +31,7 @@ bool CEncryptRu::GenerateKey(std::uint8_t* keyBlock) {
 
 void CEncryptRu::StartAtBlock(std::uint64_t block) {
   m_cycle->Encrypt(m_key, m_sync[0], m_sync[1]);
-  m_sync = AdvanceCounter(m_sync, block);
+  SkipBlocks(block);
 }
 
 void CEncryptRu::EncryptBuffer(std::uint8_t* data, std::size_t size, bool first) {

@@ -32,6 +32,8 @@ class CEncryptRu final : public CEncryptInterface {
   // gamma, as if every block before it had been encrypted: pieces of one file can be encrypted
   // apart, each by a cipher of its own with the same key.
   void StartAtBlock(std::uint64_t block);
+  // After StartAtBlock or EncryptBuffer: passes over the next `blocks` blocks of the gamma.
+  void SkipBlocks(std::uint64_t blocks) { m_sync = AdvanceCounter(m_sync, blocks); }
 
  private:
   std::int32_t m_mode = 0;

@@ -1,0 +1,104 @@
+#include "coder/ParallelBody.h"
+
+#include "crypto/EncryptRu.h"
+#include "crypto/NoDraws.h"
+#include "platform/Secrets.h"
+
+#include <algorithm>
+
+int CBodyThreads::Take(int wanted) {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  const int taken = std::max(0, std::min(wanted, m_free));
+  m_free -= taken;
+  return taken;
+}
+
+void CBodyThreads::Give(int count) {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  m_free += count;
+}
+
+CParallelBody::CParallelBody(std::shared_ptr<const CGostCycle> cycle, const std::uint8_t* keyBlock, int helpers,
+                             WriteAt writeAt)
+    : m_cycle(std::move(cycle)),
+      m_keyBlock(keyBlock, keyBlock + CEncryptRu::kKeyBlockSize),
+      m_writeAt(std::move(writeAt)) {
+  helpers = std::max(helpers, 1);
+  // One piece in each helper's hands, one waiting for each, and the one being read.
+  for (int i = 0; i < 2 * helpers + 1; ++i) {
+    m_buffers.push_back(std::make_unique<std::uint8_t[]>(kPieceSize));
+    m_free.push_back(m_buffers.back().get());
+  }
+  for (int i = 0; i < helpers; ++i) m_threads.emplace_back([this] { Helper(); });
+}
+
+CParallelBody::~CParallelBody() {
+  Finish();
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    m_stopping = true;
+  }
+  m_changed.notify_all();
+  for (std::thread& thread : m_threads) thread.join();
+  WipeMemory(m_keyBlock.data(), m_keyBlock.size());
+}
+
+std::uint8_t* CParallelBody::Buffer() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_error != 0 || !m_free.empty(); });
+  if (m_error != 0) return nullptr;
+  std::uint8_t* buffer = m_free.back();
+  m_free.pop_back();
+  return buffer;
+}
+
+void CParallelBody::Submit(std::uint8_t* buffer, std::uint64_t offset, std::size_t size) {
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    m_pieces.push_back({buffer, offset, size});
+  }
+  m_changed.notify_all();
+}
+
+int CParallelBody::Finish() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_pieces.empty() && m_busy == 0; });
+  return m_error;
+}
+
+void CParallelBody::Helper() {
+  CEncryptRu cipher(m_cycle, NoDraws());
+  cipher.SetKey(m_keyBlock.data());
+  bool started = false;
+  std::uint64_t next = 0;  // the block the cipher's counter stands at
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [this] { return m_stopping || !m_pieces.empty(); });
+    if (m_pieces.empty()) return;
+    const Piece piece = m_pieces.front();
+    m_pieces.pop_front();
+    ++m_busy;
+    const bool failed = m_error != 0;
+    lock.unlock();
+    int error = 0;
+    // After a failure the pieces still handed over are only given back.
+    if (!failed) {
+      // Each helper takes pieces in the order of the body, so its counter only moves on.
+      const std::uint64_t block = piece.offset / 8;
+      if (!started) {
+        cipher.StartAtBlock(block);
+        started = true;
+      } else {
+        cipher.SkipBlocks(block - next);
+      }
+      cipher.EncryptBuffer(piece.data, piece.size, false);
+      next = block + (piece.size + 7) / 8;
+      error = m_writeAt(piece.offset, piece.data, piece.size);
+    }
+    lock.lock();
+    if (error != 0 && m_error == 0) m_error = error;
+    m_free.push_back(piece.data);
+    --m_busy;
+    m_changed.notify_all();
+  }
+}

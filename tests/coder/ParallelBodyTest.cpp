@@ -1,0 +1,83 @@
+// A body encrypted in pieces on several threads is the one stream a single cipher gives.
+#include "coder/ParallelBody.h"
+
+#include "crypto/EncryptRu.h"
+#include "crypto/NoDraws.h"
+#include "crypto/SubstitutionTables.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> KeyBlock() {
+  std::vector<std::uint8_t> block(CEncryptRu::kKeyBlockSize);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(0x3C ^ (i * 29));
+  return block;
+}
+
+std::vector<std::uint8_t> Plain(std::size_t size) {
+  std::vector<std::uint8_t> data(size);
+  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>((i * 131) ^ (i >> 11));
+  return data;
+}
+
+// Hands the source over piece by piece as a reader does; the writer puts each where it belongs.
+std::vector<std::uint8_t> InPieces(const std::vector<std::uint8_t>& plain, int helpers,
+                                   const CParallelBody::WriteAt& write = nullptr) {
+  std::vector<std::uint8_t> out(plain.size());
+  const auto cycle = std::make_shared<const CGostCycle>(DefaultTables());
+  CParallelBody body(cycle, KeyBlock().data(), helpers,
+                     write ? write : [&out](std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+                       std::memcpy(out.data() + offset, data, size);
+                       return 0;
+                     });
+  for (std::size_t offset = 0; offset < plain.size(); offset += CParallelBody::kPieceSize) {
+    std::uint8_t* buffer = body.Buffer();
+    if (buffer == nullptr) break;
+    const std::size_t size = std::min(CParallelBody::kPieceSize, plain.size() - offset);
+    std::memcpy(buffer, plain.data() + offset, size);
+    body.Submit(buffer, offset, size);
+  }
+  EXPECT_EQ(body.Finish(), write ? EIO : 0);
+  return out;
+}
+
+TEST(ParallelBody, PiecesOnAnyNumberOfHelpersGiveTheSingleStream) {
+  const std::size_t piece = CParallelBody::kPieceSize;
+  for (std::size_t size : {std::size_t{1}, piece - 1, piece, piece + 1, 7 * piece + 13}) {
+    const std::vector<std::uint8_t> plain = Plain(size);
+    std::vector<std::uint8_t> stream = plain;
+    CEncryptRu cipher(DefaultTables(), NoDraws());
+    cipher.SetKey(KeyBlock().data());
+    cipher.EncryptBuffer(stream.data(), stream.size(), true);
+    for (int helpers : {1, 2, 5}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, " << helpers << " helpers");
+      EXPECT_TRUE(InPieces(plain, helpers) == stream);
+    }
+  }
+}
+
+// A failed write is the body's failure; the reader is told to stop, and nothing hangs.
+TEST(ParallelBody, AFailedWriteStopsTheBody) {
+  std::atomic<int> writes{0};
+  InPieces(Plain(40 * CParallelBody::kPieceSize), 3, [&writes](std::uint64_t, const std::uint8_t*, std::size_t) {
+    return ++writes == 3 ? EIO : 0;
+  });
+  EXPECT_LT(writes.load(), 40);
+}
+
+TEST(ParallelBody, HelpersAreSharedOutUpToTheLimit) {
+  CBodyThreads threads(3);
+  EXPECT_EQ(threads.Take(2), 2);
+  EXPECT_EQ(threads.Take(2), 1);
+  EXPECT_EQ(threads.Take(1), 0);
+  threads.Give(3);
+  EXPECT_EQ(threads.Take(5), 3);
+}
+
+}  // namespace
