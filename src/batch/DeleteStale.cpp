@@ -78,41 +78,28 @@ void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<Lis
   }
 }
 
-// The names of a source directory's entries, folded.
-std::set<wxString> FoldedNames(const std::vector<ListedEntry>& listed) {
-  std::set<wxString> names;
-  for (const ListedEntry& entry : listed) {
-    wxString name;
-    if (NameFromNative(entry.nativeName, name)) names.insert(FoldedName(name));
-  }
-  return names;
-}
-
 // The files whose source no longer exists: nothing of that name in the source directory, a
 // link there counting as a source; where the destination's names fold, nothing of a name that
-// folds to it either, since a source "A.lsp" was written to the "a.lsp" found here. False, with
-// the error, when a look fails otherwise: then it cannot be told which files are outputs of a
-// source that is still there.
+// folds to it either, since a source "A.lsp" was written to the "a.lsp" found here. The source
+// directory is listed once, however many files there are. False, with the error, when it cannot
+// be listed: then it cannot be told which files are outputs of a source that is still there, and
+// the walk did not see what it holds either.
 bool FindStale(const PassLevel& level, bool namesFold, const std::vector<Candidate>& files,
                std::vector<const Candidate*>& stale, int& error) {
-  for (const Candidate& file : files) {
-    FileStatus status;
-    error = level.source.IsOpen() ? level.source.Look(file.listed->nativeName, false, status) : ENOENT;
-    if (error == ENOENT) {
-      stale.push_back(&file);
-    } else if (error != 0) {
-      return false;
-    }
-  }
-  // A source directory that cannot be listed hides what it holds from the walk too.
-  std::vector<ListedEntry> listed;
-  if (!stale.empty() && level.source.IsOpen() && (error = level.source.List(listed)) != 0) return false;
   error = 0;
-  if (namesFold && !listed.empty()) {
-    const std::set<wxString> sources = FoldedNames(listed);
-    stale.erase(std::remove_if(stale.begin(), stale.end(),
-                               [&sources](const Candidate* file) { return sources.count(FoldedName(file->name)) != 0; }),
-                stale.end());
+  if (files.empty()) return true;
+  std::vector<ListedEntry> listed;
+  if (level.source.IsOpen() && (error = level.source.List(listed)) != 0) return false;
+  std::set<std::string> names;
+  std::set<wxString> folded;
+  for (const ListedEntry& entry : listed) {
+    wxString name;
+    if (namesFold && NameFromNative(entry.nativeName, name)) folded.insert(FoldedName(name));
+    names.insert(entry.nativeName);
+  }
+  for (const Candidate& file : files) {
+    if (names.count(file.listed->nativeName) == 0 && (!namesFold || folded.count(FoldedName(file.name)) == 0))
+      stale.push_back(&file);
   }
   return true;
 }
