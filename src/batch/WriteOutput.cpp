@@ -12,7 +12,6 @@
 #include "platform/SystemError.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,14 +75,14 @@ WriteResult Encrypt(const RunContext& run, SourceFile& source, const Destination
   coder.DeriveKeysFrom(run.derivation);
   WriteResult result;
   const SourceHead head{source.head.data(), source.headSize};
-  if (coder.EncryptFile(source.file.get(), *destination.directory, destination.name, policy, &source.status,
+  if (coder.EncryptFile(source.file, *destination.directory, destination.name, policy, &source.status,
                         source.headRead ? &head : nullptr)) {
     if (run.outputs != nullptr) run.outputs->Add(coder.Written());
     return result;
   }
   result.sourceChanged = coder.SourceChanged();
   if (!result.sourceChanged) result.error = coder.FailureError();
-  result.readFailed = std::ferror(source.file.get()) != 0;
+  result.readFailed = source.file.Failed();
   return result;
 }
 
@@ -93,11 +92,11 @@ WriteResult Copy(const RunContext& run, SourceFile& source, const Destination& d
   WriteResult result;
   result.created = output.Open(*destination.directory, destination.name, policy);
   const SourceHead head{source.head.data(), source.headSize};
-  const CopyOutcome outcome = result.created ? CopyContents(source.file.get(), source.status, output,
+  const CopyOutcome outcome = result.created ? CopyContents(source.file, source.status, output,
                                                             source.headRead ? &head : nullptr)
                                              : CopyOutcome{output.Error(), false};
-  result.readFailed = std::ferror(source.file.get()) != 0;
-  source.file.reset();
+  result.readFailed = source.file.Failed();
+  source.file.Close();
   result.error = outcome.error;
   result.sourceChanged = outcome.sourceChanged;
   if (result.error == 0 && run.outputs != nullptr) run.outputs->Add(output.Written());

@@ -108,7 +108,7 @@ int CDirectory::Look(const std::string& name, bool followLinks, FileStatus& stat
   return 0;
 }
 
-std::FILE* CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
+CInputFile CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
                                 bool keepAccessTime, int& error) const {
   return OpenSourceFileAt(m_fd, name.c_str(), opened, looked, keepAccessTime, error);
 }

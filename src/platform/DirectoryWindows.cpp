@@ -104,7 +104,7 @@ int CDirectory::Look(const std::string& name, bool followLinks, FileStatus& stat
   return error;
 }
 
-std::FILE* CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
+CInputFile CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
                                 bool /*keepAccessTime*/, int& error) const {
   // Keeping the access time would take a handle that may write the file's attributes, which a
   // source opened for reading should not need: the system's own rule for access times stands.
