@@ -45,9 +45,7 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
   const Destination destination = LookAtDestination(directories.destination, file.destinationNativeName,
                                                     directories.destinationPath + file.destinationName);
   const auto startMatches = [&] {
-    SourceFile source;
-    return OpenSource(*directories.source, file.nativeName, &file.status, true, source) == 0 &&
-           EncryptedStartMatches(run, source, destination);
+    return EncryptedStartMatches(run, *directories.source, file.nativeName, file.status, destination);
   };
   const auto contentMatches = [&] {
     SourceFile source;

@@ -62,6 +62,12 @@ class CDirectory {
   // `keepAccessTime`, where the system allows it, reading leaves the file's access time alone.
   CInputFile OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked, bool keepAccessTime,
                       int& error) const;
+  // Reads up to `size` bytes from the start of the entry `name`, opened as OpenFile opens it
+  // (keeping the access time) but, after a look at a regular file in `looked`, without a look
+  // at what was opened: on POSIX a read at an offset fails on a directory, FIFO or socket
+  // swapped in since. 0 or the error.
+  int ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer, std::size_t size,
+                    std::size_t& got) const;
 
   // Looks at the open directory itself (on POSIX at what the descriptor holds, whatever its
   // path leads to now).

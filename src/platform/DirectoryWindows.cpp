@@ -110,3 +110,12 @@ CInputFile CDirectory::OpenFile(const std::string& name, FileStatus& opened, con
   // source opened for reading should not need: the system's own rule for access times stands.
   return OpenSourceFile((m_path + name).c_str(), opened, looked, error);
 }
+
+int CDirectory::ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer, std::size_t size,
+                              std::size_t& got) const {
+  got = 0;
+  FileStatus opened;
+  int error = 0;
+  CInputFile file = OpenFile(name, opened, looked, true, error);
+  return file.IsOpen() ? file.ReadAt(0, buffer, size, got) : error;
+}
