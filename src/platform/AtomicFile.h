@@ -37,6 +37,10 @@ struct OutputPolicy {
   // descriptor itself (which is learned at the first commit). Tests use it to keep that form
   // working.
   bool linkByDescriptor = true;
+  // False: the caller will not ask Written(), so a new file is not looked at for its identity
+  // before the commit (on POSIX; a replacing file is looked at anyway), and Written() stays
+  // empty.
+  bool learnIdentity = true;
   // With it, the file takes this modification time, as `cp -p` gives it.
   const FileTime* modified = nullptr;
   // The caller looked at the destination a moment ago (links not followed) and found nothing
@@ -98,6 +102,8 @@ class CAtomicFile {
   int m_slot = -1;       // where the interruption cleanup finds the temporary name
   bool m_unnamed = false;
   bool m_linkByDescriptor = true;
+  bool m_learnIdentity = true;
+  std::uint64_t m_size = 0;  // bytes written, to tell the file again without its identity
   bool m_replace = true;
   bool m_keepTime = false;
   bool m_absent = false;

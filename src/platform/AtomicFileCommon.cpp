@@ -23,6 +23,8 @@ void CAtomicFile::Begin(const OutputPolicy& policy) {
   m_keepTime = policy.modified != nullptr;
   m_absent = policy.destinationAbsent;
   m_linkByDescriptor = policy.linkByDescriptor;
+  m_learnIdentity = policy.learnIdentity;
+  m_size = 0;
   m_present = false;
   m_written = FileIdentity();
   if (m_keepTime) m_modified = *policy.modified;
@@ -40,6 +42,7 @@ bool CAtomicFile::Write(const void* data, std::size_t size) {
     return false;
   }
   const char* bytes = static_cast<const char*>(data);
+  m_size += size;
   if (size >= kBufferSize) {
     // What is held (the header before the first chunk) goes in the same call.
     const std::size_t held = m_buffered;

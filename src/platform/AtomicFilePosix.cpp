@@ -232,8 +232,9 @@ bool CAtomicFile::Commit() {
     times[0].tv_nsec = times[1].tv_nsec = m_modified.nanoseconds;
     if (::futimens(m_fd, times) != 0) return Fail(errno);
   }
-  struct stat written;
-  if (::fstat(m_fd, &written) != 0) return Fail(errno);
+  // The file is looked at for what it replaces, or for its identity when the caller wants it.
+  struct stat written {};
+  if ((m_keepOwner || m_learnIdentity) && ::fstat(m_fd, &written) != 0) return Fail(errno);
   if (m_keepOwner) {
     const struct stat replaced = StatOf(m_replacedStatus);
     if (written.st_uid != replaced.st_uid || written.st_gid != replaced.st_gid) {
@@ -242,8 +243,10 @@ bool CAtomicFile::Commit() {
       if (::fchmod(m_fd, replaced.st_mode & 0777) != 0) return Fail(errno);
     }
   }
-  m_written.device = static_cast<std::uint64_t>(written.st_dev);
-  m_written.inode = static_cast<std::uint64_t>(written.st_ino);
+  if (m_keepOwner || m_learnIdentity) {
+    m_written.device = static_cast<std::uint64_t>(written.st_dev);
+    m_written.inode = static_cast<std::uint64_t>(written.st_ino);
+  }
   if (const int error = m_unnamed ? NameUnnamed() : NameTemporary()) return Fail(error);
   m_temporary.clear();
   Discard();
@@ -270,12 +273,16 @@ int CAtomicFile::NameUnnamed() {
   m_fd = -1;
   if (::close(fd) == 0) return 0;
   // Too late for this file, which now has the destination's name: remove it, unless another
-  // process has put its own file there meanwhile.
+  // process has put its own file there meanwhile. Without its identity, a file of this user with
+  // one name and this write's size is taken for it.
   const int error = errno;
   struct stat now;
+  const bool known = m_written.device != 0 || m_written.inode != 0;
   if (::fstatat(m_directory, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-      static_cast<std::uint64_t>(now.st_dev) == m_written.device &&
-      static_cast<std::uint64_t>(now.st_ino) == m_written.inode)
+      (known ? static_cast<std::uint64_t>(now.st_dev) == m_written.device &&
+                   static_cast<std::uint64_t>(now.st_ino) == m_written.inode
+             : S_ISREG(now.st_mode) && now.st_nlink == 1 && now.st_uid == g_effectiveUser &&
+                   static_cast<std::uint64_t>(now.st_size) == m_size))
     ::unlinkat(m_directory, m_name.c_str(), 0);
   return error;
 }
