@@ -95,9 +95,18 @@ std::set<wxString> FoldedNames(const std::vector<ListedEntry>& listed) {
 // source that is still there.
 bool FindStale(const PassLevel& level, bool namesFold, const std::vector<Candidate>& files,
                std::vector<const Candidate*>& stale, int& error) {
+  // One listing answers for every file; a directory that can be searched but not listed is
+  // asked name by name.
+  std::vector<ListedEntry> listed;
+  const int listError = level.source.IsOpen() ? level.source.List(listed) : 0;
+  std::set<std::string> present;
+  for (const ListedEntry& entry : listed) present.insert(entry.nativeName);
   for (const Candidate& file : files) {
     FileStatus status;
-    error = level.source.IsOpen() ? level.source.Look(file.listed->nativeName, false, status) : ENOENT;
+    const std::string& name = file.listed->nativeName;
+    error = !level.source.IsOpen() ? ENOENT
+            : listError == 0       ? (present.count(name) != 0 ? 0 : ENOENT)
+                                   : level.source.Look(name, false, status);
     if (error == ENOENT) {
       stale.push_back(&file);
     } else if (error != 0) {
@@ -105,8 +114,10 @@ bool FindStale(const PassLevel& level, bool namesFold, const std::vector<Candida
     }
   }
   // A source directory that cannot be listed hides what it holds from the walk too.
-  std::vector<ListedEntry> listed;
-  if (!stale.empty() && level.source.IsOpen() && (error = level.source.List(listed)) != 0) return false;
+  if (!stale.empty() && listError != 0) {
+    error = listError;
+    return false;
+  }
   error = 0;
   if (namesFold && !listed.empty()) {
     const std::set<wxString> sources = FoldedNames(listed);
