@@ -154,8 +154,9 @@ bool CAtomicFile::CreateUnnamed(std::uint32_t mode) {
   // named form, which reports the real problem if there is one.
   const int fd = ::openat(m_directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return false;
-  // The name is given through /proc at the commit; without /proc it could not be given at all.
-  if (!DescriptorPathReachable(fd)) {
+  // The name is given by the descriptor or through /proc at the commit; where only /proc could
+  // give it and /proc is not there, it could not be given at all.
+  if (g_linkForm.load(std::memory_order_relaxed) != kFormDescriptor && !DescriptorPathReachable(fd)) {
     ::close(fd);
     return false;
   }
