@@ -44,8 +44,9 @@ class COutputDirectory {
   // set: ENOENT when nothing is there, ELOOP or FileError::kLink for a link, EISDIR for a
   // directory, FileError::kNotRegular for a device, FIFO or socket (on POSIX opened without
   // blocking and refused before a byte is read; only this tool's outputs belong in the
-  // destination tree), or the error of the directory or of opening. `looked`, the caller's look
-  // at the entry a moment ago (LookAtEntry), is what Windows looks again; POSIX needs no look.
+  // destination tree), or the error of the directory or of opening. `looked` is the caller's
+  // look at the entry a moment ago (LookAtEntry); POSIX takes no look before the open, Windows
+  // looks again whatever it says, since only that look tells a link.
   CInputFile OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
                                  const FileStatus* looked = nullptr);
   // Reads up to `size` bytes from the start of the regular file `name`, opened as above (on
