@@ -4,6 +4,7 @@
 #include "coder/Coder.h"
 #include "coder/FileFormat.h"
 #include "platform/OutputDirectory.h"
+#include "platform/SourceFile.h"
 #include "support/Decryptor.h"
 
 #include <cstdint>
@@ -51,13 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 : signature ? FileFormat::Kind::kInvalidHeader
                                                             : FileFormat::Kind::kPlain));
 
-  std::FILE* input = std::fopen(source.c_str(), "rb");
-  FUZZ_CHECK(input != nullptr);
+  FileStatus opened;
+  int error = 0;
+  CInputFile input = OpenSourceFile(source.c_str(), opened, nullptr, error);
+  FUZZ_CHECK(input.IsOpen());
   static CSystemDrawSource draws;
   CCoder coder(settings, draws);
   COutputDirectory directory(g_directory, false);
   FUZZ_CHECK(coder.EncryptFile(input, directory, "output.lsp"));
-  std::fclose(input);
 
   std::FILE* encrypted = std::fopen(output.c_str(), "rb");
   FUZZ_CHECK(encrypted != nullptr);

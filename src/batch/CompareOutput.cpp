@@ -31,11 +31,9 @@ int FillFromSource(CSourceChunks& source, std::uint8_t* buffer, std::size_t size
   return 0;
 }
 
-// The same for the output, an unbuffered stream, whose reads come short only at its end.
-int FillFromOutput(std::FILE* output, std::uint8_t* buffer, std::size_t size, std::size_t& got) {
-  errno = 0;
-  got = size == 0 ? 0 : std::fread(buffer, 1, size, output);
-  return std::ferror(output) ? (errno != 0 ? errno : EIO) : 0;
+// The same for the output, whose reads come short only at its end.
+int FillFromOutput(CInputFile& output, std::uint8_t* buffer, std::size_t size, std::size_t& got) {
+  return output.Read(buffer, size, got);
 }
 
 wxString SizeReason(std::int64_t size, std::int64_t expected) {
@@ -45,7 +43,7 @@ wxString SizeReason(std::int64_t size, std::int64_t expected) {
 
 }  // namespace
 
-Verdict CompareOutput(const RunContext& run, SourceFile& source, std::FILE* output, const FileStatus& opened,
+Verdict CompareOutput(const RunContext& run, SourceFile& source, CInputFile& output, const FileStatus& opened,
                       bool decrypt) {
   const std::int64_t header = decrypt ? static_cast<std::int64_t>(FileFormat::kBodyOffset) : 0;
   const std::int64_t expected = source.status.size + header;
@@ -55,12 +53,13 @@ Verdict CompareOutput(const RunContext& run, SourceFile& source, std::FILE* outp
     return Differs(SizeReason(opened.size, expected));
   CEncryptedBody body(run.settings, run.cycle);
   const SourceHead head{source.head.data(), source.headSize};
-  CSourceChunks chunks(source.file.get(), &source.status, source.headRead ? &head : nullptr);
+  CSourceChunks chunks(source.file, &source.status, source.headRead ? &head : nullptr);
   std::array<std::uint8_t, kPieceSize> given;
   // The header is read with the first piece of the body: one read for a small file.
   std::array<std::uint8_t, FileFormat::kBodyOffset + kPieceSize> read;
   std::size_t pending = static_cast<std::size_t>(header);  // header bytes still to read
   std::int64_t offset = header;  // of the output's next body byte
+  std::array<std::uint8_t, FileFormat::kPerFileKeySize> perFileKey{};
   for (;;) {
     std::size_t sourceGot = 0;
     if (const int error = FillFromSource(chunks, given.data(), given.size(), sourceGot))
@@ -68,8 +67,11 @@ Verdict CompareOutput(const RunContext& run, SourceFile& source, std::FILE* outp
     std::size_t got = 0;
     if (const int error = FillFromOutput(output, read.data(), pending + sourceGot, got))
       return Failed(Verdict::Kind::kOutputError, error);
-    if (pending > 0 && !body.Start(read.data(), std::min(got, pending)))
-      return Differs(wxT("the header is not one the loader reads"));
+    if (pending > 0) {
+      if (!body.Start(read.data(), std::min(got, pending))) return Differs(wxT("the header is not one the loader reads"));
+      const std::uint8_t* key = read.data() + FileFormat::kHeaderSize + 2;
+      std::copy(key, key + FileFormat::kPerFileKeySize, perFileKey.begin());
+    }
     std::uint8_t* held = read.data() + pending;
     const std::size_t outputGot = got > pending ? got - pending : 0;
     pending = 0;
@@ -98,6 +100,7 @@ Verdict CompareOutput(const RunContext& run, SourceFile& source, std::FILE* outp
   }
   Verdict match;
   match.bodiesCompared = true;
+  match.perFileKey = perFileKey;
   return match;
 }
 

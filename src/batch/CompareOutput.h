@@ -2,15 +2,14 @@
 
 #include "batch/RunContext.h"
 #include "batch/SourceAndDestination.h"
+#include "coder/FileFormat.h"
 #include "platform/FileStatus.h"
+#include "platform/InputFile.h"
 
 #include <wx/string.h>
 
+#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
-
-using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // What comparing an output with its source found.
 struct Verdict {
@@ -22,11 +21,14 @@ struct Verdict {
   // differ: the offset in the output, -1 when they do not.
   bool bodiesCompared = false;
   std::int64_t firstDifference = -1;
+  // The output's per-file key bytes, as its header holds them, once the header was read (with
+  // `decrypt`).
+  std::array<std::uint8_t, FileFormat::kPerFileKeySize> perFileKey{};
 };
 
 // Reads the opened source and the output side by side, once, in pieces. With `decrypt` the
 // output is the source's encryption: its header must be one the loader reads and its body
 // decrypt, with the run's settings, to the source; without, it equals the source byte for byte.
 // `opened` is what the output's open saw. --verify and -U ask it.
-Verdict CompareOutput(const RunContext& run, SourceFile& source, std::FILE* output, const FileStatus& opened,
+Verdict CompareOutput(const RunContext& run, SourceFile& source, CInputFile& output, const FileStatus& opened,
                       bool decrypt);

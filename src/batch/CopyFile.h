@@ -4,7 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileStatus.h"
 
-#include <cstdio>
+#include "platform/InputFile.h"
 
 // How copying the contents ended: 0 when the whole source is in place, else the errno of the
 // failure; or the source changed while it was read.
@@ -15,5 +15,5 @@ struct CopyOutcome {
 
 // Copies `input`, opened as `opened`, into `output` and commits it; `head`, when given, holds
 // the bytes before the file's position.
-CopyOutcome CopyContents(std::FILE* input, const FileStatus& opened, CAtomicFile& output,
+CopyOutcome CopyContents(CInputFile& input, const FileStatus& opened, CAtomicFile& output,
                          const SourceHead* head = nullptr);

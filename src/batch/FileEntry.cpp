@@ -53,15 +53,13 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
                           ? directories.source->Look(file.nativeName, true, looked)
                           : OpenSource(*directories.source, file.nativeName, &file.status, options.dryRun, input);
     if (error != 0) return ReportUnreachable(logger, Messages::kCannotOpenForReading, input.path, error);
-    if (input.file != nullptr) looked = input.status;
+    if (input.file.IsOpen()) looked = input.status;
     if (!AdmitSource(run, logger, input.path, looked)) return;
   }
   const Destination destination = LookAtDestination(directories.destination, file.destinationNativeName,
                                                     directories.destinationPath + file.destinationName);
   const auto startMatches = [&] {
-    SourceFile source;
-    return OpenSource(*directories.source, file.nativeName, &looked, true, source) == 0 &&
-           EncryptedStartMatches(run, source, destination);
+    return EncryptedStartMatches(run, *directories.source, file.nativeName, looked, destination);
   };
   const auto contentMatches = [&] {
     SourceFile source;
@@ -76,7 +74,7 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
     return;
   }
   // Before anything is created for it: a file that cannot be read gets no destination directory.
-  if (input.file == nullptr) {
+  if (!input.file.IsOpen()) {
     if (const int error = OpenSource(*directories.source, file.nativeName, &looked, options.dryRun, input)) {
       logger.Report(Messages::kCannotOpenForReading, input.path, SystemReason(error));
       return;

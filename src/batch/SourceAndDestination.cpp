@@ -7,7 +7,7 @@
 int OpenSource(const CDirectory& directory, const std::string& name, const FileStatus* looked, bool keepAccessTime,
                SourceFile& source) {
   int error = 0;
-  source.file.reset(directory.OpenFile(name, source.status, looked, keepAccessTime, error));
+  source.file = directory.OpenFile(name, source.status, looked, keepAccessTime, error);
   return error;
 }
 
@@ -17,9 +17,7 @@ int ReadSourceHead(SourceFile& source) {
   const std::size_t want = source.status.size > 0 && static_cast<std::uint64_t>(source.status.size) < source.head.size()
                                ? static_cast<std::size_t>(source.status.size)
                                : source.head.size();
-  errno = 0;
-  source.headSize = std::fread(source.head.data(), 1, want, source.file.get());
-  if (std::ferror(source.file.get())) return errno != 0 ? errno : EIO;
+  if (const int error = source.file.Read(source.head.data(), want, source.headSize)) return error;
   source.headRead = true;
   return 0;
 }

@@ -3,13 +3,13 @@
 #include "coder/FileFormat.h"
 #include "platform/Directory.h"
 #include "platform/FileStatus.h"
+#include "platform/InputFile.h"
 #include "platform/OutputDirectory.h"
 
 #include <wx/string.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -17,7 +17,7 @@
 struct SourceFile {
   wxString path;
   FileStatus status;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
+  CInputFile file;
   // The first bytes, once ReadSourceHead has read them: enough to tell what the file is, and
   // the whole of a small file, which is then read in one call.
   std::array<std::uint8_t, 4096> head;

@@ -21,16 +21,10 @@ constexpr std::size_t kPerFileKeyOffset = FileFormat::kHeaderSize + 2;
 bool HasDerivedKey(const RunContext& run, SourceFile& source, const std::uint8_t* perFileKey) {
   if (run.derivation == nullptr) return true;
   std::uint8_t derived[FileFormat::kPerFileKeySize];
-  if (PerFileKeyOfSource(*run.derivation, source.file.get(), derived) != 0) return false;
+  if (PerFileKeyOfSource(*run.derivation, source.file, derived) != 0) return false;
   const bool same = std::memcmp(derived, perFileKey, sizeof derived) == 0;
   WipeMemory(derived, sizeof derived);
   return same;
-}
-
-// The per-file key bytes of the open encrypted output, read from where the header puts them.
-bool ReadPerFileKey(std::FILE* output, std::uint8_t (&perFileKey)[FileFormat::kPerFileKeySize]) {
-  return std::fseek(output, static_cast<long>(kPerFileKeyOffset), SEEK_SET) == 0 &&
-         std::fread(perFileKey, 1, sizeof perFileKey, output) == sizeof perFileKey;
 }
 
 }  // namespace
@@ -52,22 +46,26 @@ bool IsUpToDate(const FileStatus& source, const FileStatus& destination, bool en
   return !encrypt || sourceIsEncrypted();
 }
 
-bool EncryptedStartMatches(const RunContext& run, SourceFile& source, const Destination& destination) {
+bool EncryptedStartMatches(const RunContext& run, const CDirectory& directory, const std::string& name,
+                           const FileStatus& looked, const Destination& destination) {
   constexpr std::size_t kBlock = 8;
   std::uint8_t output[FileFormat::kBodyOffset + kBlock];
   std::size_t got = 0;
   if (destination.directory->ReadEntryStart(destination.name, output, sizeof output, got, &destination.status) != 0)
     return false;
-  std::uint8_t input[kBlock];
-  errno = 0;
-  const std::size_t size = std::fread(input, 1, sizeof input, source.file.get());
-  if (std::ferror(source.file.get()) || got != FileFormat::kBodyOffset + size) return false;
   CEncryptedBody body(run.settings, run.cycle);
   if (!body.Start(output, got)) return false;
+  std::uint8_t input[kBlock];
+  std::size_t size = 0;
+  if (directory.ReadFileStart(name, &looked, input, sizeof input, size) != 0 ||
+      got != FileFormat::kBodyOffset + size)
+    return false;
   std::uint8_t* block = output + FileFormat::kBodyOffset;
   body.Apply(block, size);
   if (std::memcmp(block, input, size) != 0) return false;
-  return HasDerivedKey(run, source, output + kPerFileKeyOffset);
+  if (run.derivation == nullptr) return true;
+  SourceFile source;
+  return OpenSource(directory, name, &looked, true, source) == 0 && HasDerivedKey(run, source, output + kPerFileKeyOffset);
 }
 
 bool OutputHoldsSource(const RunContext& run, SourceFile& source, const Destination& destination, bool encrypt) {
@@ -77,18 +75,16 @@ bool OutputHoldsSource(const RunContext& run, SourceFile& source, const Destinat
   if (kind == FileFormat::Kind::kInvalidHeader) return false;
   FileStatus opened;
   int error = 0;
-  const Stream output(destination.directory->OpenEntryForReading(destination.name, opened, error, &destination.status),
-                      &std::fclose);
-  if (output == nullptr || IsSameFile(opened, source.status)) return false;
+  CInputFile output =
+      destination.directory->OpenEntryForReading(destination.name, opened, error, &destination.status);
+  if (!output.IsOpen() || IsSameFile(opened, source.status)) return false;
   const bool decrypt = encrypt && kind == FileFormat::Kind::kPlain;
-  if (CompareOutput(run, source, output.get(), opened, decrypt).kind != Verdict::Kind::kMatch) return false;
+  const Verdict verdict = CompareOutput(run, source, output, opened, decrypt);
+  if (verdict.kind != Verdict::Kind::kMatch) return false;
   // What was compared must be one version of each.
-  if (!IsUnchanged(source.file.get(), source.status) || !IsUnchanged(output.get(), opened)) return false;
-  if (decrypt) {
-    std::uint8_t perFileKey[FileFormat::kPerFileKeySize];
-    if (run.derivation != nullptr && (!ReadPerFileKey(output.get(), perFileKey) || !HasDerivedKey(run, source, perFileKey)))
-      return false;
-  }
-  if (!run.options.dryRun) SetModifiedTime(output.get(), source.status.modified);
+  if (!IsUnchanged(source.file, source.status) || !IsUnchanged(output, opened)) return false;
+  // The comparison read the per-file key with the header.
+  if (decrypt && !HasDerivedKey(run, source, verdict.perFileKey.data())) return false;
+  if (!run.options.dryRun) SetModifiedTime(output, source.status.modified);
   return true;
 }

@@ -12,8 +12,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -35,8 +33,8 @@ void VerifyOutput(const RunContext& run, Logger& logger, SourceFile& source, COu
   }
   FileStatus opened;
   int error = 0;
-  const Stream output(directory.OpenEntryForReading(name, opened, error), &std::fclose);
-  if (output == nullptr) {
+  CInputFile output = directory.OpenEntryForReading(name, opened, error);
+  if (!output.IsOpen()) {
     switch (error) {
       case ENOENT:
         return logger.Report(Messages::kMissing, path);
@@ -57,7 +55,7 @@ void VerifyOutput(const RunContext& run, Logger& logger, SourceFile& source, COu
     return;
   }
   const bool decrypt = encrypt && kind == FileFormat::Kind::kPlain;
-  const Verdict verdict = CompareOutput(run, source, output.get(), opened, decrypt);
+  const Verdict verdict = CompareOutput(run, source, output, opened, decrypt);
   // An empty body matches under any key and tells nothing.
   if (decrypt && verdict.bodiesCompared && source.status.size > 0 && run.verified != nullptr) {
     ++run.verified->compared;
@@ -67,10 +65,10 @@ void VerifyOutput(const RunContext& run, Logger& logger, SourceFile& source, COu
     logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(verdict.error));
   } else if (verdict.kind == Verdict::Kind::kOutputError) {
     logger.Report(Messages::kCannotOpenForReading, path, SystemReason(verdict.error));
-  } else if (!IsUnchanged(source.file.get(), source.status)) {
+  } else if (!IsUnchanged(source.file, source.status)) {
     // Whatever was found, it is not about one version of the source.
     ReportWithReasonAt(logger, Messages::kDoesNotMatch, path, source.path, Messages::kReasonChangedWhileRead);
-  } else if (!IsUnchanged(output.get(), opened)) {
+  } else if (!IsUnchanged(output, opened)) {
     logger.Report(Messages::kDoesNotMatch, path, Messages::kReasonChangedWhileRead);
   } else if (verdict.kind == Verdict::Kind::kDiffers) {
     logger.Report(Messages::kDoesNotMatch, path, verdict.reason);

@@ -12,7 +12,6 @@
 #include "platform/SystemError.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,21 @@ struct WriteResult {
   bool readFailed = false;    // the error came from reading the source, not from the destination
 };
 
-OutputPolicy PolicyFor(const BatchOptions& options, const SourceFile& source, const Destination& destination) {
+// Whether the run may ask which file this output became: a later source that maps to the same
+// entry is told apart by it (CRunOutputs), after a look at the destination. In a directory that
+// was not there when the run first looked at it nothing is looked at (only this run can have put
+// a file there), and two sources meet at one name only where names fold, which the run tells by
+// the folded path: there the new file need not be looked at.
+bool IdentityWanted(const RunContext& run, const Destination& destination) {
+  if (run.outputs == nullptr) return false;
+  bool existed = true;
+  return destination.directory == nullptr || destination.directory->Look(existed) != 0 || existed;
+}
+
+OutputPolicy PolicyFor(const RunContext& run, const SourceFile& source, const Destination& destination) {
+  const BatchOptions& options = run.options;
   OutputPolicy policy;
+  policy.learnIdentity = IdentityWanted(run, destination);
   // Without -O, or -U for a changed source, one that appears meanwhile, written by another run,
   // is left alone.
   policy.replaceExisting = options.overwrite || options.update;
@@ -76,14 +88,14 @@ WriteResult Encrypt(const RunContext& run, SourceFile& source, const Destination
   coder.DeriveKeysFrom(run.derivation);
   WriteResult result;
   const SourceHead head{source.head.data(), source.headSize};
-  if (coder.EncryptFile(source.file.get(), *destination.directory, destination.name, policy, &source.status,
+  if (coder.EncryptFile(source.file, *destination.directory, destination.name, policy, &source.status,
                         source.headRead ? &head : nullptr)) {
-    if (run.outputs != nullptr) run.outputs->Add(coder.Written());
+    if (run.outputs != nullptr && policy.learnIdentity) run.outputs->Add(coder.Written());
     return result;
   }
   result.sourceChanged = coder.SourceChanged();
   if (!result.sourceChanged) result.error = coder.FailureError();
-  result.readFailed = std::ferror(source.file.get()) != 0;
+  result.readFailed = source.file.Failed();
   return result;
 }
 
@@ -93,14 +105,14 @@ WriteResult Copy(const RunContext& run, SourceFile& source, const Destination& d
   WriteResult result;
   result.created = output.Open(*destination.directory, destination.name, policy);
   const SourceHead head{source.head.data(), source.headSize};
-  const CopyOutcome outcome = result.created ? CopyContents(source.file.get(), source.status, output,
+  const CopyOutcome outcome = result.created ? CopyContents(source.file, source.status, output,
                                                             source.headRead ? &head : nullptr)
                                              : CopyOutcome{output.Error(), false};
-  result.readFailed = std::ferror(source.file.get()) != 0;
-  source.file.reset();
+  result.readFailed = source.file.Failed();
+  source.file.Close();
   result.error = outcome.error;
   result.sourceChanged = outcome.sourceChanged;
-  if (result.error == 0 && run.outputs != nullptr) run.outputs->Add(output.Written());
+  if (result.error == 0 && run.outputs != nullptr && policy.learnIdentity) run.outputs->Add(output.Written());
   return result;
 }
 
@@ -159,7 +171,7 @@ WriteResult Attempt(const RunContext& run, SourceFile& source, const Destination
     result.error = destination.lookError;
   }
   if (result.error != 0) return result;
-  const OutputPolicy policy = PolicyFor(run.options, source, destination);
+  const OutputPolicy policy = PolicyFor(run, source, destination);
   if (run.options.dryRun) {
     result.error = CAtomicFile::CheckDestination(*destination.directory, destination.name, policy);
     return result;

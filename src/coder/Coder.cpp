@@ -17,11 +17,6 @@
 
 namespace {
 
-// A multiple of the 8-byte block, so only the last read can end inside a block. Small enough
-// for the stack: a heap buffer per file costs more than the encryption of a small file.
-constexpr std::size_t kChunkSize = 32 * 1024;
-static_assert(kChunkSize % 8 == 0, "chunks hold whole blocks");
-
 bool WriteUint16(CAtomicFile& output, std::uint16_t value) {
   std::uint8_t bytes[2];
   Store16(bytes, value);
@@ -61,14 +56,14 @@ bool CCoder::Fail(int error) {
   return false;
 }
 
-bool CCoder::EncryptFile(std::FILE* input, COutputDirectory& directory, const std::string& name,
+bool CCoder::EncryptFile(CInputFile& input, COutputDirectory& directory, const std::string& name,
                          const OutputPolicy& policy, const FileStatus* opened, const SourceHead* head) {
-  if (input == nullptr) return Fail(EINVAL);
+  if (!input.IsOpen()) return Fail(EINVAL);
   CAtomicFile output;
   return Encrypt(input, output, output.Open(directory, name, policy), opened, head);
 }
 
-bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, const FileStatus* opened,
+bool CCoder::Encrypt(CInputFile& input, CAtomicFile& output, bool openedOutput, const FileStatus* opened,
                      const SourceHead* head) {
   m_error = 0;
   m_sourceChanged = false;
@@ -78,7 +73,7 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
   ReleaseKeyBuffer();
   if (!openedOutput) return Fail(output.Error());
   m_cipher = std::make_unique<CEncryptRu>(m_cycle, m_draws);
-  m_input = input;
+  m_input = &input;
   std::uint8_t tag[kHmacSha256Size];
   std::optional<CHmacSha256> again;
   if (m_derivation != nullptr) {
@@ -93,13 +88,14 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
   WipeMemory(m_perFileKey.data(), m_perFileKey.size());
   if (!wroteHeader) return Fail(output.Error());
 
-  std::uint8_t chunk[kChunkSize];
+  CChunkBuffer buffer(opened);
+  std::uint8_t* chunk = buffer.Data();
   bool first = true;
-  CSourceChunks source(m_input, opened, head);
+  CSourceChunks source(*m_input, opened, head);
   for (;;) {
     std::size_t got = 0;
     // A read error is a failure, never the end of the source.
-    if (const int error = source.ReadNext(chunk, sizeof chunk, got)) return Fail(error);
+    if (const int error = source.ReadNext(chunk, buffer.Size(), got)) return Fail(error);
     if (got == 0) break;
     if (again && !again->Add(chunk, got)) return Fail(EIO);
     m_cipher->EncryptBuffer(chunk, got, first);
@@ -117,7 +113,7 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
       return false;
     }
   }
-  if (opened != nullptr && !IsUnchanged(m_input, *opened)) {
+  if (opened != nullptr && !IsUnchanged(*m_input, *opened)) {
     m_sourceChanged = true;
     return false;
   }
@@ -129,17 +125,16 @@ bool CCoder::Encrypt(std::FILE* input, CAtomicFile& output, bool openedOutput, c
 int CCoder::TagSource(const FileStatus* opened, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]) {
   CHmacSha256 hmac;
   if (!hmac.Start(m_derivation->data(), m_derivation->size())) return EIO;
-  std::uint8_t chunk[kChunkSize];
-  CSourceChunks source(m_input, opened, head);
+  CChunkBuffer buffer(opened);
+  CSourceChunks source(*m_input, opened, head);
   for (;;) {
     std::size_t got = 0;
-    if (const int error = source.ReadNext(chunk, sizeof chunk, got)) return error;
+    if (const int error = source.ReadNext(buffer.Data(), buffer.Size(), got)) return error;
     if (got == 0) break;
-    if (!hmac.Add(chunk, got)) return EIO;
+    if (!hmac.Add(buffer.Data(), got)) return EIO;
   }
   if (!hmac.Finish(tag)) return EIO;
-  errno = 0;
-  if (std::fseek(m_input, 0, SEEK_SET) != 0) return errno != 0 ? errno : EIO;
+  m_input->Rewind();
   return 0;
 }
 

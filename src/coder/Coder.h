@@ -9,10 +9,10 @@
 #include "crypto/KeyWords.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileStatus.h"
+#include "platform/InputFile.h"
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -30,14 +30,13 @@ class CCoder {
   CCoder& operator=(const CCoder&) = delete;
   virtual ~CCoder();
 
-  // Encrypts the whole of `input` (opened for binary reading by the caller, who also closes
-  // it) into the entry `name` of `directory`. The destination is replaced only when every read,
+  // Encrypts the whole of `input` (opened by the caller, who also closes it) into the entry `name` of `directory`. The destination is replaced only when every read,
   // write and the close succeeded; otherwise it stays as it was and the result is false.
   // `policy` says whether an existing destination may be replaced and which permissions a new
   // one gets. With `opened`, what the source was when it was opened, a source that changed while
   // it was read fails too: the output would be no version of the file. With `head`, the caller
   // has read the source's first bytes already; the rest follows from the file's position.
-  bool EncryptFile(std::FILE* input, COutputDirectory& directory, const std::string& name,
+  bool EncryptFile(CInputFile& input, COutputDirectory& directory, const std::string& name,
                    const OutputPolicy& policy = OutputPolicy(), const FileStatus* opened = nullptr,
                    const SourceHead* head = nullptr);
   // With `key` (which must outlive the coder), per-file keys are derived from each source's
@@ -59,13 +58,13 @@ class CCoder {
   bool WriteKeyBlock(CAtomicFile& output, std::uint16_t keyBlockType, std::int16_t keyIndex);
   void ReleaseKeyBuffer();
   bool Fail(int error);
-  bool Encrypt(std::FILE* input, CAtomicFile& output, bool opened, const FileStatus* status, const SourceHead* head);
+  bool Encrypt(CInputFile& input, CAtomicFile& output, bool opened, const FileStatus* status, const SourceHead* head);
   // The first reading of a reproducible run: the source's tag, and the file back at its start.
   // 0 or the error.
   int TagSource(const FileStatus* status, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]);
 
   std::unique_ptr<CEncryptInterface> m_cipher;
-  std::FILE* m_input = nullptr;
+  CInputFile* m_input = nullptr;
   std::unique_ptr<std::uint8_t[]> m_keyBuffer;
   std::size_t m_keyBufferSize = 0;
   LoaderSettings m_settings;

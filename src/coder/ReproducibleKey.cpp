@@ -39,15 +39,14 @@ void PerFileKeyFromTag(const std::uint8_t (&tag)[kHmacSha256Size], std::uint8_t*
     perFileKey[i] = HasEvenParity(tag[i]) ? static_cast<std::uint8_t>(tag[i] ^ 1) : tag[i];
 }
 
-int PerFileKeyOfSource(const DerivationKey& key, std::FILE* source, std::uint8_t* perFileKey) {
+int PerFileKeyOfSource(const DerivationKey& key, CInputFile& source, std::uint8_t* perFileKey) {
   CHmacSha256 hmac;
   if (!hmac.Start(key.data(), key.size())) return EIO;
-  errno = 0;
-  if (std::fseek(source, 0, SEEK_SET) != 0) return errno != 0 ? errno : EIO;
+  source.Rewind();
   std::uint8_t chunk[64 * 1024];
   for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, source);
-    if (std::ferror(source)) return errno != 0 ? errno : EIO;
+    std::size_t got = 0;
+    if (const int error = source.Read(chunk, sizeof chunk, got)) return error;
     if (got == 0) break;
     if (!hmac.Add(chunk, got)) return EIO;
   }

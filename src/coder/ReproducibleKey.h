@@ -2,10 +2,10 @@
 
 #include "coder/LoaderSettings.h"
 #include "platform/Hmac.h"
+#include "platform/InputFile.h"
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 // Reproducible outputs (-D) take their per-file key bytes from the source's content instead of
 // the random source, as in SIV encryption: the same source, key and tables give the same file on
@@ -28,4 +28,4 @@ void PerFileKeyFromTag(const std::uint8_t (&tag)[kHmacSha256Size], std::uint8_t*
 
 // The per-file key bytes for the open source, read from its start to its end (its position is
 // left at the end). 0, the error of reading, or EIO when the digest library failed.
-int PerFileKeyOfSource(const DerivationKey& key, std::FILE* source, std::uint8_t* perFileKey);
+int PerFileKeyOfSource(const DerivationKey& key, CInputFile& source, std::uint8_t* perFileKey);

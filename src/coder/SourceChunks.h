@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/FileStatus.h"
+#include "platform/InputFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 
 // Reads an open source piece by piece. Given what the source was when it was opened, reading
 // stops at that size: the change check after the reads (IsUnchanged) tells whether the file grew
@@ -21,7 +21,7 @@ struct SourceHead {
 class CSourceChunks {
  public:
   // With `head`, the file's position is just after those bytes, which come first.
-  CSourceChunks(std::FILE* file, const FileStatus* opened, const SourceHead* head = nullptr)
+  CSourceChunks(CInputFile& file, const FileStatus* opened, const SourceHead* head = nullptr)
       : m_file(file), m_left(opened != nullptr && opened->size > 0 ? opened->size : -1) {
     if (head != nullptr) m_head = *head;
   }
@@ -42,18 +42,38 @@ class CSourceChunks {
     if (m_done) return 0;
     const std::size_t want =
         m_left < 0 ? size : static_cast<std::size_t>(std::min<std::int64_t>(m_left, static_cast<std::int64_t>(size)));
-    errno = 0;
-    got = want == 0 ? 0 : std::fread(buffer, 1, want, m_file);
-    if (std::ferror(m_file)) return errno != 0 ? errno : EIO;
+    if (const int error = m_file.Read(buffer, want, got)) return error;
     if (m_left >= 0) m_left -= static_cast<std::int64_t>(got);
-    // Unbuffered reads of a regular file come short only at its end.
-    m_done = got < want || m_left == 0 || std::feof(m_file);
+    // Reads of a regular file come short only at its end.
+    m_done = got < want || m_left == 0;
     return 0;
   }
 
  private:
-  std::FILE* m_file;
+  CInputFile& m_file;
   std::int64_t m_left;
   SourceHead m_head;
   bool m_done = false;
+};
+
+// Room for the pieces of one source. A file of up to 32 KiB is read into the stack in one piece:
+// a heap buffer would cost more than its encryption. A larger one (or one that tells no size) is
+// read 256 KiB at a time, one read and one write per chunk, into a buffer on the heap.
+class CChunkBuffer {
+ public:
+  static constexpr std::size_t kSmall = 32 * 1024;
+  static constexpr std::size_t kLarge = 256 * 1024;
+  // Both hold whole 8-byte cipher blocks, so only the last piece can end inside one.
+  static_assert(kSmall % 8 == 0 && kLarge % 8 == 0, "chunks hold whole blocks");
+
+  explicit CChunkBuffer(const FileStatus* opened) {
+    if (opened == nullptr || opened->size <= 0 || opened->size > static_cast<std::int64_t>(kSmall))
+      m_large.reset(new std::uint8_t[kLarge]);
+  }
+  std::uint8_t* Data() { return m_large ? m_large.get() : m_small; }
+  std::size_t Size() const { return m_large ? kLarge : kSmall; }
+
+ private:
+  std::uint8_t m_small[kSmall];
+  std::unique_ptr<std::uint8_t[]> m_large;
 };

@@ -4,12 +4,12 @@
 // when every write and the close succeeded. A failed or abandoned file is removed and an existing
 // destination stays as it was.
 //
-// Where the file system allows it the temporary file has no name at all until the commit, so a
-// new file that a killed process was writing leaves nothing behind. A file that replaces another
-// takes a hidden name ".lspencrypt-<process id>-<slot>-<attempt>.tmp" for the two calls of the
-// commit (the link, then the rename over the destination); where the file system has no unnamed
-// files it has that name from the start. InstallInterruptCleanup() removes such names when the
-// run is interrupted.
+// Where the file system allows it a new file has no name at all until the commit, so a new file
+// that a killed process was writing leaves nothing behind; the commit links it in place. A file
+// that replaces another, and any file where the file system has no unnamed files, is written
+// under a hidden name ".lspencrypt-<process id>-<slot>-<attempt>.tmp", which the commit renames
+// over the destination in one step. InstallInterruptCleanup() removes such names when the run is
+// interrupted; a later run removes those of runs killed outright.
 
 #include <array>
 #include <cstddef>
@@ -33,6 +33,14 @@ struct OutputPolicy {
   // False: always a named temporary file, as on file systems without unnamed ones. Tests use it to
   // reach the path interruption cleanup is for.
   bool allowUnnamed = true;
+  // False: an unnamed file is named through /proc/self/fd, as where the process may not link a
+  // descriptor itself (which is learned at the first commit). Tests use it to keep that form
+  // working.
+  bool linkByDescriptor = true;
+  // False: the caller will not ask Written(), so a new file is not looked at for its identity
+  // before the commit (on POSIX; a replacing file is looked at anyway), and Written() stays
+  // empty.
+  bool learnIdentity = true;
   // With it, the file takes this modification time, as `cp -p` gives it.
   const FileTime* modified = nullptr;
   // The caller looked at the destination a moment ago (links not followed) and found nothing
@@ -79,7 +87,8 @@ class CAtomicFile {
   // Forgets any earlier file and takes the policy's choices.
   void Begin(const OutputPolicy& policy);
   bool Flush();
-  bool WriteThrough(const char* data, std::size_t size);
+  // Writes `held` and then `data`, where the system allows in one call.
+  bool WriteThrough(const char* held, std::size_t heldSize, const char* data, std::size_t size);
   bool Fail(int error);
   // Each of these gives 0 or the error; CreateUnnamed only says whether it made the file.
   bool CreateUnnamed(std::uint32_t mode);
@@ -92,6 +101,9 @@ class CAtomicFile {
   FileIdentity m_written;
   int m_slot = -1;       // where the interruption cleanup finds the temporary name
   bool m_unnamed = false;
+  bool m_linkByDescriptor = true;
+  bool m_learnIdentity = true;
+  std::uint64_t m_size = 0;  // bytes written, to tell the file again without its identity
   bool m_replace = true;
   bool m_keepTime = false;
   bool m_absent = false;

@@ -22,6 +22,9 @@ void CAtomicFile::Begin(const OutputPolicy& policy) {
   m_replace = policy.replaceExisting;
   m_keepTime = policy.modified != nullptr;
   m_absent = policy.destinationAbsent;
+  m_linkByDescriptor = policy.linkByDescriptor;
+  m_learnIdentity = policy.learnIdentity;
+  m_size = 0;
   m_present = false;
   m_written = FileIdentity();
   if (m_keepTime) m_modified = *policy.modified;
@@ -30,7 +33,7 @@ void CAtomicFile::Begin(const OutputPolicy& policy) {
 bool CAtomicFile::Flush() {
   const std::size_t size = m_buffered;
   m_buffered = 0;
-  return WriteThrough(m_buffer.data(), size);
+  return WriteThrough(m_buffer.data(), size, nullptr, 0);
 }
 
 bool CAtomicFile::Write(const void* data, std::size_t size) {
@@ -39,8 +42,14 @@ bool CAtomicFile::Write(const void* data, std::size_t size) {
     return false;
   }
   const char* bytes = static_cast<const char*>(data);
+  m_size += size;
+  if (size >= kBufferSize) {
+    // What is held (the header before the first chunk) goes in the same call.
+    const std::size_t held = m_buffered;
+    m_buffered = 0;
+    return WriteThrough(m_buffer.data(), held, bytes, size);
+  }
   if (m_buffered + size > kBufferSize && !Flush()) return false;
-  if (size >= kBufferSize) return WriteThrough(bytes, size);
   std::copy(bytes, bytes + size, m_buffer.data() + m_buffered);
   m_buffered += size;
   return true;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -28,9 +29,31 @@ bool DescriptorPathReachable(int fd) {
   return true;
 }
 
-// Gives the unnamed file `fd` a name: 0, or the error; EEXIST when the name is taken.
-int LinkUnnamed(int fd, int directory, const char* name) {
+// How an unnamed file is given its name: straight from its descriptor (AT_EMPTY_PATH), which
+// needs CAP_DAC_READ_SEARCH or, since Linux 6.10, being the process that opened it; otherwise
+// through /proc. The first link tells which; neither changes while the process runs.
+enum LinkForm : int { kFormUnknown, kFormDescriptor, kFormProc };
+std::atomic<int> g_linkForm{kFormUnknown};
+
+int LinkThroughProc(int fd, int directory, const char* name) {
   return ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), directory, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Gives the unnamed file `fd` a name: 0, or the error; EEXIST when the name is taken.
+int LinkUnnamed(int fd, int directory, const char* name, bool byDescriptor) {
+  if (!byDescriptor || g_linkForm.load(std::memory_order_relaxed) == kFormProc)
+    return LinkThroughProc(fd, directory, name);
+  if (::linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0) {
+    g_linkForm.store(kFormDescriptor, std::memory_order_relaxed);
+    return 0;
+  }
+  // A process that may not link by descriptor gets ENOENT, as does one whose directory is gone;
+  // only the form through /proc tells them apart.
+  const int error = errno;
+  if (error != ENOENT || g_linkForm.load(std::memory_order_relaxed) == kFormDescriptor) return error;
+  const int again = LinkThroughProc(fd, directory, name);
+  if (again == 0) g_linkForm.store(kFormProc, std::memory_order_relaxed);
+  return again;
 }
 
 // Neither changes while the process runs; asking once saves a system call per file.
@@ -118,7 +141,9 @@ bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, con
   const std::uint32_t mode = !m_keepOwner                 ? (policy.sourcePermissions & 0777)
                              : entry.st_uid == g_effectiveUser ? (entry.st_mode & 0777)
                                                            : 0600;
-  if (policy.allowUnnamed && CreateUnnamed(mode)) return true;
+  // A file that replaces another needs a name of its own for the rename over it anyway: it has
+  // it from the start, so the commit is one rename.
+  if (policy.allowUnnamed && !(m_replace && present) && CreateUnnamed(mode)) return true;
   if (const int error = CreateNamed(mode)) return Fail(error);
   return true;
 }
@@ -129,8 +154,9 @@ bool CAtomicFile::CreateUnnamed(std::uint32_t mode) {
   // named form, which reports the real problem if there is one.
   const int fd = ::openat(m_directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return false;
-  // The name is given through /proc at the commit; without /proc it could not be given at all.
-  if (!DescriptorPathReachable(fd)) {
+  // The name is given by the descriptor or through /proc at the commit; where only /proc could
+  // give it and /proc is not there, it could not be given at all.
+  if (g_linkForm.load(std::memory_order_relaxed) != kFormDescriptor && !DescriptorPathReachable(fd)) {
     ::close(fd);
     return false;
   }
@@ -168,16 +194,30 @@ int CAtomicFile::CreateNamed(std::uint32_t mode) {
   return 0;
 }
 
-bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
-  while (!m_failed && size > 0) {
-    const ssize_t wrote = ::write(m_fd, data, size);
+bool CAtomicFile::WriteThrough(const char* held, std::size_t heldSize, const char* data, std::size_t size) {
+  struct iovec pieces[2];
+  int count = 0;
+  if (heldSize > 0) pieces[count++] = {const_cast<char*>(held), heldSize};
+  if (size > 0) pieces[count++] = {const_cast<char*>(data), size};
+  struct iovec* next = pieces;
+  while (!m_failed && count > 0) {
+    const ssize_t wrote = ::writev(m_fd, next, count);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       m_failed = true;
       if (m_error == 0) m_error = wrote < 0 ? errno : EIO;
-    } else {
-      data += wrote;
-      size -= static_cast<std::size_t>(wrote);
+      break;
+    }
+    // A short write leaves the rest for the next call.
+    auto left = static_cast<std::size_t>(wrote);
+    while (count > 0 && left >= next->iov_len) {
+      left -= next->iov_len;
+      ++next;
+      --count;
+    }
+    if (count > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + left;
+      next->iov_len -= left;
     }
   }
   return !m_failed;
@@ -193,8 +233,9 @@ bool CAtomicFile::Commit() {
     times[0].tv_nsec = times[1].tv_nsec = m_modified.nanoseconds;
     if (::futimens(m_fd, times) != 0) return Fail(errno);
   }
-  struct stat written;
-  if (::fstat(m_fd, &written) != 0) return Fail(errno);
+  // The file is looked at for what it replaces, or for its identity when the caller wants it.
+  struct stat written {};
+  if ((m_keepOwner || m_learnIdentity) && ::fstat(m_fd, &written) != 0) return Fail(errno);
   if (m_keepOwner) {
     const struct stat replaced = StatOf(m_replacedStatus);
     if (written.st_uid != replaced.st_uid || written.st_gid != replaced.st_gid) {
@@ -203,8 +244,10 @@ bool CAtomicFile::Commit() {
       if (::fchmod(m_fd, replaced.st_mode & 0777) != 0) return Fail(errno);
     }
   }
-  m_written.device = static_cast<std::uint64_t>(written.st_dev);
-  m_written.inode = static_cast<std::uint64_t>(written.st_ino);
+  if (m_keepOwner || m_learnIdentity) {
+    m_written.device = static_cast<std::uint64_t>(written.st_dev);
+    m_written.inode = static_cast<std::uint64_t>(written.st_ino);
+  }
   if (const int error = m_unnamed ? NameUnnamed() : NameTemporary()) return Fail(error);
   m_temporary.clear();
   Discard();
@@ -225,42 +268,24 @@ int CAtomicFile::NameTemporary() {
 }
 
 int CAtomicFile::NameUnnamed() {
-  // Straight to the destination when nothing was there; a name that is taken by now fails with
-  // EEXIST. A destination that is replaced gets a temporary name first, renamed over it in one
-  // step.
-  if (!(m_replace && m_present)) {
-    if (const int error = LinkUnnamed(m_fd, m_directory, m_name.c_str())) return error;
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) == 0) return 0;
-    // Too late for this file, which now has the destination's name: remove it, unless another
-    // process has put its own file there meanwhile.
-    const int error = errno;
-    struct stat now;
-    if (::fstatat(m_directory, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        static_cast<std::uint64_t>(now.st_dev) == m_written.device &&
-        static_cast<std::uint64_t>(now.st_ino) == m_written.inode)
-      ::unlinkat(m_directory, m_name.c_str(), 0);
-    return error;
-  }
-  if (m_slot < 0) {
-    if (const int error = ClaimTemporarySlot(m_slot)) return error;
-  }
-  // Built before the name is made: nothing between BeginTemporaryName and EndTemporaryName may
-  // allocate.
-  const std::string unnamed = DescriptorPath(m_fd);
-  std::string name;
-  const int error = MakeTemporaryName(
-      m_slot, m_directory,
-      [&](const char* candidate, int& failure) {
-        const bool linked = ::linkat(AT_FDCWD, unnamed.c_str(), m_directory, candidate, AT_SYMLINK_FOLLOW) == 0;
-        failure = linked ? 0 : errno;
-        return linked;
-      },
-      name);
-  if (error != 0) return error;
-  m_temporary = name;
-  return NameTemporary();
+  // Only a new destination is written unnamed: a name that is taken by now fails with EEXIST.
+  if (const int error = LinkUnnamed(m_fd, m_directory, m_name.c_str(), m_linkByDescriptor)) return error;
+  const int fd = m_fd;
+  m_fd = -1;
+  if (::close(fd) == 0) return 0;
+  // Too late for this file, which now has the destination's name: remove it, unless another
+  // process has put its own file there meanwhile. Without its identity, a file of this user with
+  // one name and this write's size is taken for it.
+  const int error = errno;
+  struct stat now;
+  const bool known = m_written.device != 0 || m_written.inode != 0;
+  if (::fstatat(m_directory, m_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (known ? static_cast<std::uint64_t>(now.st_dev) == m_written.device &&
+                   static_cast<std::uint64_t>(now.st_ino) == m_written.inode
+             : S_ISREG(now.st_mode) && now.st_nlink == 1 && now.st_uid == g_effectiveUser &&
+                   static_cast<std::uint64_t>(now.st_size) == m_size))
+    ::unlinkat(m_directory, m_name.c_str(), 0);
+  return error;
 }
 
 void CAtomicFile::Discard() {

@@ -112,7 +112,8 @@ bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, con
   return Fail(EEXIST);
 }
 
-bool CAtomicFile::WriteThrough(const char* data, std::size_t size) {
+bool CAtomicFile::WriteThrough(const char* held, std::size_t heldSize, const char* data, std::size_t size) {
+  if (heldSize > 0 && !WriteThrough(nullptr, 0, held, heldSize)) return false;
   const HANDLE handle = HandleOf(m_fd);
   while (!m_failed && size > 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));

@@ -5,10 +5,10 @@
 // is the directory's path, and links are refused where they are looked at.
 
 #include "platform/FileStatus.h"
+#include "platform/InputFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,8 +60,14 @@ class CDirectory {
   int Look(const std::string& name, bool followLinks, FileStatus& status) const;
   // Opens an entry as a source, links followed, exactly as OpenSourceFile does. With
   // `keepAccessTime`, where the system allows it, reading leaves the file's access time alone.
-  std::FILE* OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked, bool keepAccessTime,
+  CInputFile OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked, bool keepAccessTime,
                       int& error) const;
+  // Reads up to `size` bytes from the start of the entry `name`, opened as OpenFile opens it
+  // (keeping the access time) but, after a look at a regular file in `looked`, without a look
+  // at what was opened: on POSIX a read at an offset fails on a directory, FIFO or socket
+  // swapped in since. 0 or the error.
+  int ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer, std::size_t size,
+                    std::size_t& got) const;
 
   // Looks at the open directory itself (on POSIX at what the descriptor holds, whatever its
   // path leads to now).

@@ -108,7 +108,21 @@ int CDirectory::Look(const std::string& name, bool followLinks, FileStatus& stat
   return 0;
 }
 
-std::FILE* CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
+CInputFile CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
                                 bool keepAccessTime, int& error) const {
   return OpenSourceFileAt(m_fd, name.c_str(), opened, looked, keepAccessTime, error);
+}
+
+int CDirectory::ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer, std::size_t size,
+                              std::size_t& got) const {
+  got = 0;
+  int error = 0;
+  // A first look keeps devices from being opened at all, as OpenFile's does.
+  if (looked == nullptr || !looked->isRegular) {
+    FileStatus opened;
+    CInputFile file = OpenFile(name, opened, looked, true, error);
+    return file.IsOpen() ? file.ReadAt(0, buffer, size, got) : error;
+  }
+  CInputFile file(OpenForReadingAt(m_fd, name.c_str(), true, true, error));
+  return file.IsOpen() ? file.ReadAt(0, buffer, size, got) : error;
 }

@@ -104,9 +104,18 @@ int CDirectory::Look(const std::string& name, bool followLinks, FileStatus& stat
   return error;
 }
 
-std::FILE* CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
+CInputFile CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
                                 bool /*keepAccessTime*/, int& error) const {
   // Keeping the access time would take a handle that may write the file's attributes, which a
   // source opened for reading should not need: the system's own rule for access times stands.
   return OpenSourceFile((m_path + name).c_str(), opened, looked, error);
+}
+
+int CDirectory::ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer, std::size_t size,
+                              std::size_t& got) const {
+  got = 0;
+  FileStatus opened;
+  int error = 0;
+  CInputFile file = OpenFile(name, opened, looked, true, error);
+  return file.IsOpen() ? file.ReadAt(0, buffer, size, got) : error;
 }

@@ -4,8 +4,8 @@
 
 #include "platform/FileStatus.h"
 
-#include <cstdio>
+#include "platform/InputFile.h"
 
 // Gives the open file the modification time `time`, leaving its access time. The file may be
 // open for reading only: what the system asks is that the process own the file. 0 or the error.
-int SetModifiedTime(std::FILE* file, const FileTime& time);
+int SetModifiedTime(const CInputFile& file, const FileTime& time);

@@ -4,11 +4,11 @@
 #include "platform/SystemError.h"
 #include "platform/WindowsSupport.h"
 
-#include <io.h>
+#include <cerrno>
 
-int SetModifiedTime(std::FILE* file, const FileTime& time) {
-  const HANDLE reading = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
-  if (reading == INVALID_HANDLE_VALUE) return EBADF;
+int SetModifiedTime(const CInputFile& file, const FileTime& time) {
+  if (!file.IsOpen()) return EBADF;
+  const HANDLE reading = reinterpret_cast<HANDLE>(file.Native());
   // The same file, opened again for its attributes alone: a handle for reading cannot set them.
   const HANDLE handle = ::ReOpenFile(reading, FILE_WRITE_ATTRIBUTES, kShareAll, 0);
   if (handle == INVALID_HANDLE_VALUE) return ErrnoFromWin32(::GetLastError());

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 // Why an interruption leaves no temporary name behind, with any number of threads.
@@ -22,11 +21,15 @@
 // made is armed or already gone, and no thread makes another: the removal that follows is
 // complete, whatever the other threads go on doing until the process ends.
 //
-// The handler never waits for its own thread: a maker blocks the three signals before it marks
-// its slot and unblocks them only after the slot has left kMaking, so the handler cannot run on a
-// thread that is in the middle of making a name. A signal that arrives meanwhile goes to another
-// thread, or waits until the end of the bracket. Makers hold no lock and allocate nothing inside
-// the bracket, so a handler that interrupted a thread holding one cannot keep them from finishing.
+// The handler never waits for its own thread, which cannot go on while it runs: each thread
+// notes the slot it is making a name for (t_making) before it marks the slot kMaking. The
+// handler passes over that slot when it waits, and removes its name whether or not the call got
+// to make it: the name and directory are written before the mark, and the process ends when the
+// handler returns, so the thread never makes it later. (A name of that form that was there
+// already, which the exclusive create or link failed on, can only be a leftover of a killed run with the
+// same process id.) So no signal mask is changed per file. Makers hold no lock and allocate
+// nothing inside the bracket, so a handler that interrupted a thread holding one cannot keep
+// them from finishing.
 // The wait is still bounded, for a system call that hangs (a dead network file system): the
 // process then ends anyway, and only such a hung name can stay.
 
@@ -50,14 +53,14 @@ struct Slot {
   // it is kArmed.
   int directory = -1;
   char name[kNameSize] = {};
-  // The owner's signal mask from before the bracket; never read by the handler.
-  sigset_t savedMask{};
 };
 
 // The handler may only touch memory that needs no lock: a fixed table and lock-free flags.
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slot states");
 Slot g_slots[kSlotCount];
 std::atomic<int> g_stopping{0};
+// The slot this thread is making a name for, -1 when none; read by a handler on this thread.
+thread_local std::atomic<int> t_making{-1};
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -69,26 +72,28 @@ sigset_t InterruptionSignals() {
 }
 
 // Only async-signal-safe calls from here on: nanosleep, unlinkat, sigaction, raise.
-bool AnyNameBeingMade() {
-  for (const Slot& slot : g_slots) {
-    if (slot.state.load() == kMaking) return true;
+bool AnyNameBeingMade(int own) {
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (i != own && g_slots[i].state.load() == kMaking) return true;
   }
   return false;
 }
 
-void WaitForNameMakers() {
+void WaitForNameMakers(int own) {
   struct timespec step;
   step.tv_sec = 0;
   step.tv_nsec = kWaitStepNanoseconds;
-  for (int i = 0; i < kWaitSteps && AnyNameBeingMade(); ++i) ::nanosleep(&step, nullptr);
+  for (int i = 0; i < kWaitSteps && AnyNameBeingMade(own); ++i) ::nanosleep(&step, nullptr);
 }
 
 void RemoveTemporaryNames(int signal) {
   const int saved = errno;
   g_stopping.store(1);
-  WaitForNameMakers();
-  for (Slot& slot : g_slots) {
-    if (slot.state.load() == kArmed) ::unlinkat(slot.directory, slot.name, 0);
+  const int own = t_making.load();
+  WaitForNameMakers(own);
+  for (int i = 0; i < kSlotCount; ++i) {
+    const int state = g_slots[i].state.load();
+    if (state == kArmed || (i == own && state == kMaking)) ::unlinkat(g_slots[i].directory, g_slots[i].name, 0);
   }
   struct sigaction standard;
   std::memset(&standard, 0, sizeof standard);
@@ -125,16 +130,16 @@ int BeginTemporaryName(int slot, int directory, const char* name) {
   Slot& entry = g_slots[slot];
   const std::size_t length = std::strlen(name);
   if (length >= kNameSize) return ENAMETOOLONG;
-  const sigset_t signals = InterruptionSignals();
-  ::pthread_sigmask(SIG_BLOCK, &signals, &entry.savedMask);
+  // Written while the slot is only claimed, which the handler passes over.
+  entry.directory = directory;
+  std::memcpy(entry.name, name, length + 1);
+  t_making.store(slot);
   entry.state.store(kMaking);
   if (g_stopping.load() != 0) {
     entry.state.store(kClaimed);
-    ::pthread_sigmask(SIG_SETMASK, &entry.savedMask, nullptr);
+    t_making.store(-1);
     return EINTR;
   }
-  entry.directory = directory;
-  std::memcpy(entry.name, name, length + 1);
   return 0;
 }
 
@@ -144,7 +149,7 @@ int EndTemporaryName(int slot, bool made) {
   const bool interrupted = made && g_stopping.load() != 0;
   if (interrupted) ::unlinkat(entry.directory, entry.name, 0);
   entry.state.store(made && !interrupted ? kArmed : kClaimed);
-  ::pthread_sigmask(SIG_SETMASK, &entry.savedMask, nullptr);
+  t_making.store(-1);
   return interrupted ? EINTR : 0;
 }
 

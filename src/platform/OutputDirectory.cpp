@@ -3,7 +3,6 @@
 #include "platform/NativePath.h"
 
 #include <cerrno>
-#include <cstdio>
 
 // The state every system shares: a directory is looked at once, made at most once, and a level
 // below one that was not there is known to be absent without asking.
@@ -61,18 +60,4 @@ int COutputDirectory::MakeLocked(bool pretend) {
   }
   m_made = true;
   return 0;
-}
-
-int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got,
-                                     const FileStatus* looked) {
-  got = 0;
-  FileStatus opened;
-  int error = 0;
-  std::FILE* file = OpenEntryForReading(name, opened, error, looked);
-  if (file == nullptr) return error;
-  errno = 0;
-  got = std::fread(buffer, 1, size, file);
-  if (std::ferror(file)) error = errno != 0 ? errno : EIO;
-  std::fclose(file);
-  return error;
 }

@@ -7,9 +7,9 @@
 // directory, on any thread, and by its subdirectories, which keep it alive.
 
 #include "platform/FileStatus.h"
+#include "platform/InputFile.h"
 
 #include <cstddef>
-#include <cstdio>
 
 #include <memory>
 #include <mutex>
@@ -40,16 +40,18 @@ class COutputDirectory {
   // can have put something there since, and a commit that is not allowed to replace finds it.
   int LookAtEntry(const std::string& name, FileStatus& status);
   // Opens the regular file `name` for reading, a link not followed and nothing made on the way
-  // (a missing level gives ENOENT): an unbuffered stream at its start, and what was opened.
-  // Null with `error` set: ENOENT when nothing is there, ELOOP or FileError::kLink for a link,
-  // EISDIR for a directory, FileError::kNotRegular for a device, FIFO or socket (looked at, never
-  // opened), or the error of the directory or of opening. Close the stream with fclose.
-  // `looked`, the caller's look at the entry a moment ago (LookAtEntry), saves a look where the
-  // system allows; what is opened is checked all the same.
-  std::FILE* OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
+  // (a missing level gives ENOENT), and what was opened. A file that is not open, with `error`
+  // set: ENOENT when nothing is there, ELOOP or FileError::kLink for a link, EISDIR for a
+  // directory, FileError::kNotRegular for a device, FIFO or socket (on POSIX opened without
+  // blocking and refused before a byte is read; only this tool's outputs belong in the
+  // destination tree), or the error of the directory or of opening. `looked` is the caller's
+  // look at the entry a moment ago (LookAtEntry); POSIX takes no look before the open, Windows
+  // looks again whatever it says, since only that look tells a link.
+  CInputFile OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
                                  const FileStatus* looked = nullptr);
-  // Reads up to `size` bytes from the start of the regular file `name`, opened as above. 0 or
-  // the error.
+  // Reads up to `size` bytes from the start of the regular file `name`, opened as above (on
+  // POSIX without a look at what was opened: reading anything but a file fails). 0 or the
+  // error.
   int ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got,
                      const FileStatus* looked = nullptr);
 

@@ -74,17 +74,35 @@ int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
   return 0;
 }
 
-std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
+CInputFile COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
                                                  const FileStatus* looked) {
   int descriptor = -1;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if ((error = LookLocked()) != 0) return nullptr;
+    if ((error = LookLocked()) != 0) return CInputFile();
     if (!m_existed) {
       error = ENOENT;
-      return nullptr;
+      return CInputFile();
     }
     descriptor = m_descriptor;
   }
   return OpenSourceFileAt(descriptor, name.c_str(), opened, looked, true, error, false);
+}
+
+int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got,
+                                     const FileStatus* /*looked*/) {
+  got = 0;
+  int descriptor = -1;
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (const int error = LookLocked()) return error;
+    if (!m_existed) return ENOENT;
+    descriptor = m_descriptor;
+  }
+  // Open, read, close and nothing else: a read at an offset fails on a directory, FIFO or
+  // socket, so what was opened needs no look; a device's first bytes are no output's.
+  int error = 0;
+  CInputFile file(OpenForReadingAt(descriptor, name.c_str(), true, false, error));
+  if (!file.IsOpen()) return error;
+  return file.ReadAt(0, buffer, size, got);
 }

@@ -62,24 +62,24 @@ int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
 }
 
 // Windows looks again whatever the caller saw: a link is told apart only by that look.
-std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
+CInputFile COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
                                                  const FileStatus* /*looked*/) {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if ((error = LookLocked()) != 0) return nullptr;
+    if ((error = LookLocked()) != 0) return CInputFile();
     if (!m_existed) {
       error = ENOENT;
-      return nullptr;
+      return CInputFile();
     }
   }
   std::wstring path;
-  if ((error = ToWin32Path((m_path + name).c_str(), path)) != 0) return nullptr;
+  if ((error = ToWin32Path((m_path + name).c_str(), path)) != 0) return CInputFile();
   FileStatus entry;
   const HANDLE looked = OpenEntry(path, FILE_READ_ATTRIBUTES, entry, error);
-  if (looked == INVALID_HANDLE_VALUE) return nullptr;
+  if (looked == INVALID_HANDLE_VALUE) return CInputFile();
   ::CloseHandle(looked);
   error = entry.isLink ? ELOOP : entry.isDirectory ? EISDIR : !entry.isRegular ? FileError::kNotRegular : 0;
-  if (error != 0) return nullptr;
+  if (error != 0) return CInputFile();
   // Opened again as a plain file: the data of a file the system keeps elsewhere (a cloud or
   // deduplicated file, a reparse point too) is reached only this way. Another file there now
   // may be one a link swapped in meanwhile leads to, and is not read.
@@ -87,7 +87,7 @@ std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileSt
       ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = OpeningError(path);
-    return nullptr;
+    return CInputFile();
   }
   if (!StatusOfHandle(handle, opened)) {
     error = ErrnoFromLastError();
@@ -96,7 +96,17 @@ std::FILE* COutputDirectory::OpenEntryForReading(const std::string& name, FileSt
   }
   if (error != 0) {
     ::CloseHandle(handle);
-    return nullptr;
+    return CInputFile();
   }
-  return ReadingStream(handle, error);
+  return CInputFile(reinterpret_cast<std::intptr_t>(handle));
+}
+
+int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got,
+                                     const FileStatus* looked) {
+  got = 0;
+  FileStatus opened;
+  int error = 0;
+  CInputFile file = OpenEntryForReading(name, opened, error, looked);
+  if (!file.IsOpen()) return error;
+  return file.ReadAt(0, buffer, size, got);
 }

@@ -19,20 +19,32 @@ int RefusalOf(const struct stat& info) {
 
 }  // namespace
 
-std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* looked, int& error) {
+CInputFile OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* looked, int& error) {
   return OpenSourceFileAt(AT_FDCWD, path, opened, looked, false, error);
 }
 
-std::FILE* OpenSourceFileAt(int directory, const char* name, FileStatus& opened, const FileStatus* looked,
+CInputFile OpenSourceFileAt(int directory, const char* name, FileStatus& opened, const FileStatus* looked,
                             bool keepAccessTime, int& error, bool followLinks) {
   struct stat info;
   // A first look keeps devices from being opened at all: opening some has effects of its own.
-  if (looked == nullptr || !looked->isRegular) {
-    error = ::fstatat(directory, name, &info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0 ? errno : RefusalOf(info);
-    if (error != 0) return nullptr;
+  // An entry of the destination tree is opened without one: only this tool's outputs belong
+  // there, a link is refused by the open itself, and what was opened is checked below.
+  if (followLinks && (looked == nullptr || !looked->isRegular)) {
+    error = ::fstatat(directory, name, &info, 0) != 0 ? errno : RefusalOf(info);
+    if (error != 0) return CInputFile();
   }
-  // Non-blocking, so that a FIFO swapped in after that look cannot block the open; what was
-  // opened is checked below.
+  const int fd = OpenForReadingAt(directory, name, keepAccessTime, followLinks, error);
+  if (fd < 0) return CInputFile();
+  CInputFile file(fd);
+  // Reads from a regular file never return early for want of data, so O_NONBLOCK can stay.
+  error = ::fstat(fd, &info) != 0 ? errno : RefusalOf(info);
+  if (error != 0) return CInputFile();
+  FillStatus(info, opened);
+  return file;
+}
+
+int OpenForReadingAt(int directory, const char* name, bool keepAccessTime, bool followLinks, int& error) {
+  // Non-blocking, so that a FIFO swapped in after a look cannot block the open.
   const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
   int fd = -1;
   error = 0;
@@ -49,28 +61,14 @@ std::FILE* OpenSourceFileAt(int directory, const char* name, FileStatus& opened,
     fd = ::openat(directory, name, flags);
     error = fd < 0 ? errno : 0;
   }
-  if (fd < 0) return nullptr;
-  // Reads from a regular file never return early for want of data, so O_NONBLOCK can stay.
-  error = ::fstat(fd, &info) != 0 ? errno : RefusalOf(info);
-  if (error != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (file == nullptr) {
-    error = errno;
-    ::close(fd);
-    return nullptr;
-  }
-  // Callers read whole chunks; a stream buffer would only copy them twice.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  FillStatus(info, opened);
-  return file;
+  // Opening a socket fails so (and a device without its driver): what is no regular file.
+  if (fd < 0 && error == ENXIO) error = FileError::kNotRegular;
+  return fd;
 }
 
-bool IsUnchanged(std::FILE* file, const FileStatus& opened) {
+bool IsUnchanged(const CInputFile& file, const FileStatus& opened) {
   struct stat info;
-  if (file == nullptr || ::fstat(::fileno(file), &info) != 0) return false;
+  if (!file.IsOpen() || ::fstat(static_cast<int>(file.Native()), &info) != 0) return false;
   FileStatus now;
   FillStatus(info, now);
   // As tar tells "file changed as we read it": the status change time catches a change whose

@@ -6,30 +6,30 @@
 
 
 #include <cerrno>
-#include <io.h>
 
-std::FILE* OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* /*looked*/, int& error) {
+CInputFile OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* /*looked*/, int& error) {
   std::wstring widePath;
-  if ((error = ToWin32Path(path, widePath)) != 0) return nullptr;
+  if ((error = ToWin32Path(path, widePath)) != 0) return CInputFile();
   // Only what is a file on disk is read: a device or a pipe could block or never end.
   const HANDLE handle =
       ::CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = OpeningError(widePath);
-    return nullptr;
+    return CInputFile();
   }
   if (!StatusOfHandle(handle, opened) || !opened.isRegular) {
     error = opened.isDirectory ? EISDIR : FileError::kNotRegular;
     ::CloseHandle(handle);
-    return nullptr;
+    return CInputFile();
   }
-  return ReadingStream(handle, error);
+  error = 0;
+  return CInputFile(reinterpret_cast<std::intptr_t>(handle));
 }
 
-bool IsUnchanged(std::FILE* file, const FileStatus& opened) {
-  if (file == nullptr) return false;
-  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+bool IsUnchanged(const CInputFile& file, const FileStatus& opened) {
+  if (!file.IsOpen()) return false;
+  const HANDLE handle = reinterpret_cast<HANDLE>(file.Native());
   FileStatus now;
-  return handle != INVALID_HANDLE_VALUE && StatusOfHandle(handle, now) && now.size == opened.size &&
+  return StatusOfHandle(handle, now) && now.size == opened.size &&
          now.modified == opened.modified;
 }

@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -280,21 +278,3 @@ int ErrnoFromWin32(unsigned long error) {
 }
 
 int ErrnoFromLastError() { return ErrnoFromWin32(::GetLastError()); }
-
-std::FILE* ReadingStream(void* handle, int& error) {
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    error = errno;
-    ::CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* file = ::_fdopen(fd, "rb");
-  if (file == nullptr) {
-    error = errno;
-    ::_close(fd);
-    return nullptr;
-  }
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  error = 0;
-  return file;
-}

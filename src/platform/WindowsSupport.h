@@ -39,7 +39,3 @@ int ErrnoFromWin32(unsigned long error);
 // The same for GetLastError(), for one-line failure returns.
 int ErrnoFromLastError();
 
-// An unbuffered binary stream for reading the open file `handle` (a HANDLE), which it then owns:
-// callers read whole pieces, which a stream buffer would only copy twice. Null with `error` set,
-// and the handle closed, when the C library refuses it.
-std::FILE* ReadingStream(void* handle, int& error);

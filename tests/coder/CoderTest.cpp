@@ -10,6 +10,7 @@
 
 #include <bitset>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 
@@ -24,11 +25,8 @@ LoaderSettings ProductionLikeSettings() {
 }
 
 bool EncryptPath(CCoder& coder, const std::string& source, const std::string& destination) {
-  std::FILE* input = std::fopen(source.c_str(), "rb");
-  if (input == nullptr) return false;
-  const bool ok = EncryptToPath(coder, input, destination);
-  std::fclose(input);
-  return ok;
+  CInputFile input = OpenInput(source);
+  return input.IsOpen() && EncryptToPath(coder, input, destination);
 }
 
 std::size_t EntriesIn(const std::string& directory) {
@@ -100,19 +98,19 @@ TEST_F(CoderTest, ReplacesALongerExistingDestination) {
 TEST_F(CoderTest, FailuresLeaveNothingBehind) {
   WriteFile(m_dir / "a.lsp", "(princ)");
   CCoder coder(DevelopmentSettings(), m_draws);
-  std::FILE* input = std::fopen((m_dir / "a.lsp").c_str(), "rb");
-  EXPECT_FALSE(EncryptToPath(coder, nullptr, m_dir / "x"));
+  CInputFile input = OpenInput(m_dir / "a.lsp");
+  CInputFile none;
+  EXPECT_FALSE(EncryptToPath(coder, none, m_dir / "x"));
   EXPECT_FALSE(EncryptToPath(coder, input, m_dir / "missing/a.out"));
   std::filesystem::create_directory(m_dir / "dir.out");
   EXPECT_FALSE(EncryptToPath(coder, input, m_dir / "dir.out"));
-  std::fclose(input);
-  // A directory opened as a stream fails on the first read: a read error, not an empty source.
+  // A directory opened for reading fails on the first read: a read error, not an empty source.
   std::filesystem::create_directory(m_dir / "sub");
   WriteFile(m_dir / "kept.out", "old contents");
-  std::FILE* unreadable = std::fopen((m_dir / "sub").c_str(), "rb");
-  ASSERT_NE(unreadable, nullptr);
+  CInputFile unreadable(::open((m_dir / "sub").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(unreadable.IsOpen());
   EXPECT_FALSE(EncryptToPath(coder, unreadable, m_dir / "kept.out"));
-  std::fclose(unreadable);
+  EXPECT_TRUE(unreadable.Failed());
   EXPECT_EQ(ReadFile(m_dir / "kept.out"), "old contents");
   EXPECT_EQ(EntriesIn(m_dir.Path()), 4u);  // a.lsp, dir.out, sub, kept.out
 }

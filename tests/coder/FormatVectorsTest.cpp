@@ -71,10 +71,9 @@ TEST_P(FormatVectorsPath, CoderWritesEveryCaseByteForByte) {
     CScriptedDraws draws(vector.draws);
     const LoaderSettings settings = SettingsFor(vector);
     CCoder coder(settings, draws, Cycle(settings.tables));
-    std::FILE* input = std::fopen((dir / "source.lsp").c_str(), "rb");
-    ASSERT_NE(input, nullptr);
+    CInputFile input = OpenInput(dir / "source.lsp");
+    ASSERT_TRUE(input.IsOpen());
     const bool encrypted = EncryptToPath(coder, input, dir / "out.lsp");
-    std::fclose(input);
     ASSERT_TRUE(encrypted);
     EXPECT_EQ(draws.Taken(), vector.draws.size());
     ExpectSameBytes(ReadFile(dir / "out.lsp"), vector.file);

@@ -64,10 +64,9 @@ TEST_P(ReleaseVectorsPath, ReproducibleFilesByteForByte) {
     CNoDraws draws;
     CCoder coder(settings, draws, Cycle(settings.tables));
     coder.DeriveKeysFrom(&derivation);
-    std::FILE* input = std::fopen((dir / "source.lsp").c_str(), "rb");
-    ASSERT_NE(input, nullptr);
+    CInputFile input = OpenInput(dir / "source.lsp");
+    ASSERT_TRUE(input.IsOpen());
     const bool encrypted = EncryptToPath(coder, input, dir / "out.lsp");
-    std::fclose(input);
     ASSERT_TRUE(encrypted);
     EXPECT_EQ(draws.m_taken, 0);
     const std::string file = ReadFile(dir / "out.lsp");

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string ReadAll(std::FILE* file, const FileStatus& opened, std::size_t piece, const SourceHead* head = nullptr) {
+std::string ReadAll(CInputFile& file, const FileStatus& opened, std::size_t piece, const SourceHead* head = nullptr) {
   CSourceChunks chunks(file, &opened, head);
   std::string text;
   std::string buffer(piece, '\0');
@@ -30,10 +30,9 @@ TEST(SourceChunks, ReadsTheSizeSeenAtOpeningInPiecesOfAnyLength) {
     SCOPED_TRACE(piece);
     FileStatus opened;
     int error = 0;
-    std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
-    ASSERT_NE(file, nullptr);
+    CInputFile file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
+    ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(ReadAll(file, opened, piece), contents);
-    std::fclose(file);
   }
 }
 
@@ -48,13 +47,14 @@ TEST(SourceChunks, AHeadReadBeforeComesFirst) {
       WriteFile(dir / "f", contents);
       FileStatus opened;
       int error = 0;
-      std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
-      ASSERT_NE(file, nullptr);
+      CInputFile file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
+      ASSERT_TRUE(file.IsOpen());
       std::string head(headSize, '\0');
-      ASSERT_EQ(std::fread(&head[0], 1, headSize, file), headSize);
+      std::size_t got = 0;
+      ASSERT_EQ(file.Read(&head[0], headSize, got), 0);
+      ASSERT_EQ(got, headSize);
       const SourceHead given{reinterpret_cast<const std::uint8_t*>(head.data()), headSize};
       EXPECT_EQ(ReadAll(file, opened, 1000, &given), contents);
-      std::fclose(file);
     }
   }
 }
@@ -65,23 +65,21 @@ TEST(SourceChunks, AFileThatGrewIsCutAtItsOldSizeAndSeenAsChanged) {
   WriteFile(dir / "f", "(defun a () 1)");
   FileStatus opened;
   int error = 0;
-  std::FILE* file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
-  ASSERT_NE(file, nullptr);
+  CInputFile file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
+  ASSERT_TRUE(file.IsOpen());
   WriteFile(dir / "f", "(defun a () 1)(defun b () 2)");
   EXPECT_EQ(ReadAll(file, opened, 4096), "(defun a () 1)");
   EXPECT_FALSE(IsUnchanged(file, opened));
-  std::fclose(file);
 }
 
 // Files such as those of /proc say they are empty and hold text all the same.
 TEST(SourceChunks, ASizeOfZeroIsReadToTheEnd) {
   FileStatus opened;
   int error = 0;
-  std::FILE* file = OpenSourceFile("/proc/self/status", opened, nullptr, error);
-  if (file == nullptr) GTEST_SKIP() << "no /proc here";
+  CInputFile file = OpenSourceFile("/proc/self/status", opened, nullptr, error);
+  if (!file.IsOpen()) GTEST_SKIP() << "no /proc here";
   ASSERT_EQ(opened.size, 0);
   EXPECT_NE(ReadAll(file, opened, 64).find("Name:"), std::string::npos);
-  std::fclose(file);
 }
 
 }  // namespace

@@ -197,17 +197,34 @@ TEST_F(AtomicFileTest, OutputsSharingADirectoryKeepApart) {
   }
 }
 
+// A new file has no entry until the commit links it in place, by its descriptor or, where the
+// process may not do that, through /proc. A file that replaces another is written under a hidden
+// name, which the commit renames over the destination.
 TEST_F(AtomicFileTest, UnnamedFileHasNoEntryUntilCommit) {
   if (!DirectoryTakesUnnamedFiles(m_dir.Path())) GTEST_SKIP() << "this file system has no unnamed files";
   const std::string contents = BinaryContent(100000);
-  for (const bool existing : {false, true}) {
-    SCOPED_TRACE(existing);
+  struct Case {
+    bool existing;
+    bool byDescriptor;
+  } const cases[] = {{false, true}, {false, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "existing " << c.existing << ", linked by descriptor " << c.byDescriptor);
     ::unlink(m_out.c_str());
-    if (existing) WriteFile(m_out, "old");
+    if (c.existing) WriteFile(m_out, "old");
+    OutputPolicy policy;
+    policy.linkByDescriptor = c.byDescriptor;
     CPathFile file;
-    ASSERT_TRUE(file.Open(m_out.c_str()));
+    ASSERT_TRUE(file.Open(m_out.c_str(), policy));
     ASSERT_TRUE(file.Write(contents.data(), contents.size()));
-    EXPECT_EQ(DirectoryEntries(m_dir.Path()), existing ? std::vector<std::string>{"out.lsp"} : std::vector<std::string>{});
+    const std::vector<std::string> writing = DirectoryEntries(m_dir.Path());
+    if (c.existing) {
+      ASSERT_EQ(writing.size(), 2u);
+      EXPECT_EQ(writing[0].rfind(".lspencrypt-", 0), 0u);
+      EXPECT_EQ(writing[1], "out.lsp");
+      EXPECT_EQ(ReadFile(m_out), "old");
+    } else {
+      EXPECT_EQ(writing, std::vector<std::string>{});
+    }
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"out.lsp"});
     EXPECT_TRUE(ReadFile(m_out) == contents);

@@ -121,7 +121,7 @@ TEST_F(FileSystemTest, OpenSourceFileRefusesWhatIsNotARegularFile) {
       int error = 0;
       // An exit status holds eight bits, too few for every error: it tells only whether the
       // error was the expected one.
-      ::_exit(OpenSourceFile(c.path.c_str(), opened, nullptr, error) == nullptr && error == c.error ? 0 : 1);
+      ::_exit(!OpenSourceFile(c.path.c_str(), opened, nullptr, error).IsOpen() && error == c.error ? 0 : 1);
     }
     int status = 0;
     ASSERT_TRUE(WaitForChild(child, status, 30)) << "the open did not return";
@@ -158,19 +158,20 @@ TEST_F(FileSystemTest, OpenSourceFileReadsARegularFileAndSeesChanges) {
     WriteFile(path, "(defun c:x () 1)");
     FileStatus opened;
     int error = 0;
-    std::FILE* file = OpenSourceFile(path.c_str(), opened, nullptr, error);
-    ASSERT_NE(file, nullptr);
+    CInputFile file = OpenSourceFile(path.c_str(), opened, nullptr, error);
+    ASSERT_TRUE(file.IsOpen());
     FileStatus looked;
     ASSERT_EQ(LookAtPath(path.c_str(), looked), 0);
     EXPECT_TRUE(opened.isRegular);
     EXPECT_EQ(opened.size, 16);
     EXPECT_TRUE(opened.modified == looked.modified);
     char buffer[64];
-    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, file), 16u);
+    std::size_t got = 0;
+    EXPECT_EQ(file.Read(buffer, sizeof buffer, got), 0);
+    EXPECT_EQ(got, 16u);
     EXPECT_TRUE(IsUnchanged(file, opened));
     c.apply(path);
     EXPECT_FALSE(IsUnchanged(file, opened));
-    std::fclose(file);
   }
 }
 
@@ -198,12 +199,13 @@ TEST_F(FileSystemTest, TheWorkingDirectoryTakesRelativeAndAbsolutePaths) {
     EXPECT_EQ(looked.size, 3);
     FileStatus opened;
     int error = 0;
-    std::FILE* file = working.OpenFile(name, opened, &looked, false, error);
-    ASSERT_NE(file, nullptr) << error;
+    CInputFile file = working.OpenFile(name, opened, &looked, false, error);
+    ASSERT_TRUE(file.IsOpen()) << error;
     char bytes[8] = {};
-    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, file), 3u);
+    std::size_t got = 0;
+    EXPECT_EQ(file.Read(bytes, sizeof bytes, got), 0);
+    EXPECT_EQ(got, 3u);
     EXPECT_EQ(std::string(bytes), "abc");
-    std::fclose(file);
   }
   FileStatus missing;
   EXPECT_EQ(working.Look("sub/missing.lsp", true, missing), ENOENT);
