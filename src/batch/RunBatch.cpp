@@ -1,6 +1,7 @@
 #include "batch/RunBatch.h"
 
 #include "batch/DeleteStale.h"
+#include "coder/ParallelBody.h"
 #include "batch/DirectoryWalk.h"
 #include "batch/FileEntry.h"
 #include "batch/ShownPath.h"
@@ -120,10 +121,16 @@ Tally RunBatch(const RunContext& run, Logger& output) {
   // clock that no adjustment of the system time can turn back.
   const FileTime runStart = CurrentFileTime();
   const auto started = std::chrono::steady_clock::now();
+  // A large file's pieces go to as many helpers as there are workers, over the whole run; with
+  // one worker the run keeps to one thread.
+  const int workers = WorkerCount(run.options.workers);
+  CBodyThreads bodyThreads(workers > 1 ? workers : 0);
+  RunContext threaded = run;
+  threaded.bodyThreads = &bodyThreads;
   if (IsSingleFileSource(run.options.source)) {
-    RunSingleFile(run, logger, runStart);
+    RunSingleFile(threaded, logger, runStart);
   } else {
-    WalkDirectoryRun(run, logger, runStart);
+    WalkDirectoryRun(threaded, logger, runStart);
   }
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
   // -Q: a run that went well prints nothing at all, so that a job run by cron mails only on

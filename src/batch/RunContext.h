@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CBodyThreads;
 struct SourceIdentities;
 
 // Everything one run shares, built once in Run and handed down; nothing of it lives in globals.
@@ -39,6 +40,8 @@ struct RunContext {
   const DerivationKey* derivation = nullptr;
   // --verify: what the compared bodies showed; null when nobody asks.
   VerifyTally* verified = nullptr;
+  // Helper threads for the pieces of large files, shared by every worker; null: none.
+  CBodyThreads* bodyThreads = nullptr;
   // --delete in a directory run: where the sources taken are recorded; null otherwise.
   SourceIdentities* sourceFiles = nullptr;
   // When the run started, at the file system's precision; set by the run driver. What another run

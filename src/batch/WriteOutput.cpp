@@ -86,6 +86,7 @@ WriteResult Encrypt(const RunContext& run, SourceFile& source, const Destination
                     const OutputPolicy& policy) {
   CCoder coder(run.settings, run.draws, run.cycle);
   coder.DeriveKeysFrom(run.derivation);
+  coder.ShareBodyThreads(run.bodyThreads);
   WriteResult result;
   const SourceHead head{source.head.data(), source.headSize};
   if (coder.EncryptFile(source.file, *destination.directory, destination.name, policy, &source.status,

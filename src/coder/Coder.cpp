@@ -1,6 +1,7 @@
 #include "coder/Coder.h"
 
 #include "coder/FileFormat.h"
+#include "coder/ParallelBody.h"
 #include "coder/SourceChunks.h"
 #include "crypto/ByteOrder.h"
 #include "crypto/EncryptRu.h"
@@ -88,19 +89,28 @@ bool CCoder::Encrypt(CInputFile& input, CAtomicFile& output, bool openedOutput, 
   WipeMemory(m_perFileKey.data(), m_perFileKey.size());
   if (!wroteHeader) return Fail(output.Error());
 
-  CChunkBuffer buffer(opened);
-  std::uint8_t* chunk = buffer.Data();
-  bool first = true;
   CSourceChunks source(*m_input, opened, head);
-  for (;;) {
-    std::size_t got = 0;
-    // A read error is a failure, never the end of the source.
-    if (const int error = source.ReadNext(chunk, buffer.Size(), got)) return Fail(error);
-    if (got == 0) break;
-    if (again && !again->Add(chunk, got)) return Fail(EIO);
-    m_cipher->EncryptBuffer(chunk, got, first);
-    first = false;
-    if (!output.Write(chunk, got)) return Fail(output.Error());
+  const int helpers = m_bodyThreads != nullptr && opened != nullptr && opened->size >= kPiecesFrom
+                          ? m_bodyThreads->Take(static_cast<int>(opened->size / CParallelBody::kPieceSize))
+                          : 0;
+  if (helpers > 0) {
+    const int error = EncryptInPieces(source, output, helpers, again ? &*again : nullptr);
+    m_bodyThreads->Give(helpers);
+    if (error != 0) return Fail(error);
+  } else {
+    CChunkBuffer buffer(opened);
+    std::uint8_t* chunk = buffer.Data();
+    bool first = true;
+    for (;;) {
+      std::size_t got = 0;
+      // A read error is a failure, never the end of the source.
+      if (const int error = source.ReadNext(chunk, buffer.Size(), got)) return Fail(error);
+      if (got == 0) break;
+      if (again && !again->Add(chunk, got)) return Fail(EIO);
+      m_cipher->EncryptBuffer(chunk, got, first);
+      first = false;
+      if (!output.Write(chunk, got)) return Fail(output.Error());
+    }
   }
   if (again) {
     std::uint8_t second[kHmacSha256Size];
@@ -120,6 +130,37 @@ bool CCoder::Encrypt(CInputFile& input, CAtomicFile& output, bool openedOutput, 
   if (!output.Commit()) return Fail(output.Error());
   m_written = output.Written();
   return true;
+}
+
+int CCoder::EncryptInPieces(CSourceChunks& source, CAtomicFile& output, int helpers, CHmacSha256* again) {
+  // The pieces are written at their offsets past the header, which must be on disk first.
+  if (!output.Flush()) return output.Error();
+  CParallelBody body(m_cycle, m_keyBuffer.get(), helpers,
+                     [&output](std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+                       return output.WriteAt(FileFormat::kBodyOffset + offset, data, size);
+                     });
+  int readError = 0;
+  std::uint64_t offset = 0;
+  for (bool end = false; !end;) {
+    std::uint8_t* piece = body.Buffer();
+    if (piece == nullptr) break;
+    // Every piece but the last is filled, so that it holds whole blocks.
+    std::size_t filled = 0;
+    while (filled < CParallelBody::kPieceSize) {
+      std::size_t got = 0;
+      readError = source.ReadNext(piece + filled, CParallelBody::kPieceSize - filled, got);
+      if (readError != 0 || got == 0) break;
+      filled += got;
+    }
+    end = readError != 0 || filled < CParallelBody::kPieceSize;
+    if (readError == 0 && again != nullptr && !again->Add(piece, filled)) readError = EIO;
+    // A piece that is not to be written is handed over empty, which gives its buffer back.
+    body.Submit(piece, offset, readError != 0 ? 0 : filled);
+    offset += filled;
+    if (readError != 0) break;
+  }
+  const int writeError = body.Finish();
+  return readError != 0 ? readError : writeError;
 }
 
 int CCoder::TagSource(const FileStatus* opened, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]) {

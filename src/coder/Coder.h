@@ -2,6 +2,7 @@
 
 #include "coder/FileFormat.h"
 #include "coder/LoaderSettings.h"
+#include "coder/ParallelBody.h"
 #include "coder/ReproducibleKey.h"
 #include "coder/SourceChunks.h"
 #include "crypto/EncryptInterface.h"
@@ -43,6 +44,9 @@ class CCoder {
   // content (see ReproducibleKey.h) instead of drawn. The source is then read twice, and a source
   // whose second reading differs from the first fails as changed. Null goes back to drawing.
   void DeriveKeysFrom(const DerivationKey* key) { m_derivation = key; }
+  // With `threads` (which must outlive the coder), a large source's body is encrypted in pieces
+  // on as many of those helper threads as are free (see ParallelBody.h); the file is the same.
+  void ShareBodyThreads(CBodyThreads* threads) { m_bodyThreads = threads; }
   // The file the last successful EncryptFile put in place.
   const FileIdentity& Written() const { return m_written; }
   // Why the last EncryptFile failed: the system's error number, or that the source changed
@@ -59,6 +63,9 @@ class CCoder {
   void ReleaseKeyBuffer();
   bool Fail(int error);
   bool Encrypt(CInputFile& input, CAtomicFile& output, bool opened, const FileStatus* status, const SourceHead* head);
+  // The body after the header, read in order and encrypted on `helpers` threads; `again`, if
+  // any, takes every byte read. 0 or the error of reading or writing.
+  int EncryptInPieces(CSourceChunks& source, CAtomicFile& output, int helpers, CHmacSha256* again);
   // The first reading of a reproducible run: the source's tag, and the file back at its start.
   // 0 or the error.
   int TagSource(const FileStatus* status, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]);
@@ -71,6 +78,9 @@ class CCoder {
   CDrawSource& m_draws;
   std::shared_ptr<const CGostCycle> m_cycle;
   const DerivationKey* m_derivation = nullptr;
+  CBodyThreads* m_bodyThreads = nullptr;
+  // Smaller files are encrypted by one thread: starting helpers would cost more than it gains.
+  static constexpr std::int64_t kPiecesFrom = 4 * 1024 * 1024;
   // The per-file key bytes of the file being written, when they are derived.
   std::array<std::uint8_t, FileFormat::kPerFileKeySize> m_perFileKey{};
   int m_error = 0;

@@ -81,8 +81,8 @@ void CParallelBody::Helper() {
     const bool failed = m_error != 0;
     lock.unlock();
     int error = 0;
-    // After a failure the pieces still handed over are only given back.
-    if (!failed) {
+    // After a failure the pieces still handed over are only given back, as is an empty one.
+    if (!failed && piece.size > 0) {
       // Each helper takes pieces in the order of the body, so its counter only moves on.
       const std::uint64_t block = piece.offset / 8;
       if (!started) {

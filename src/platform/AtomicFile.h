@@ -70,6 +70,12 @@ class CAtomicFile {
   static int CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy);
   // Buffered; false once any write has failed.
   bool Write(const void* data, std::size_t size);
+  // Writes what Write holds back; false once any write has failed.
+  bool Flush();
+  // Writes `size` bytes at `offset` from the file's start, after a Flush, leaving Write's
+  // position alone; several threads may write parts that do not overlap at once. 0 or the
+  // error, which the caller answers for: the file itself is not marked failed.
+  int WriteAt(std::uint64_t offset, const void* data, std::size_t size);
   // Closes the temporary file and gives it the destination's name. False on any failure, after
   // which nothing of this write is left on disk.
   bool Commit();
@@ -86,7 +92,6 @@ class CAtomicFile {
   static constexpr std::size_t kBufferSize = 8 * 1024;
   // Forgets any earlier file and takes the policy's choices.
   void Begin(const OutputPolicy& policy);
-  bool Flush();
   // Writes `held` and then `data`, where the system allows in one call.
   bool WriteThrough(const char* held, std::size_t heldSize, const char* data, std::size_t size);
   bool Fail(int error);

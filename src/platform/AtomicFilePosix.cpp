@@ -223,6 +223,18 @@ bool CAtomicFile::WriteThrough(const char* held, std::size_t heldSize, const cha
   return !m_failed;
 }
 
+int CAtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t wrote = ::pwrite(m_fd, bytes, size, static_cast<off_t>(offset));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return wrote < 0 ? errno : EIO;
+    bytes += wrote;
+    size -= static_cast<std::size_t>(wrote);
+    offset += static_cast<std::uint64_t>(wrote);
+  }
+  return 0;
+}
 
 bool CAtomicFile::Commit() {
   if (m_fd < 0 || m_failed) return Fail(EBADF);

@@ -129,6 +129,25 @@ bool CAtomicFile::WriteThrough(const char* held, std::size_t heldSize, const cha
   return !m_failed;
 }
 
+int CAtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+  const HANDLE handle = HandleOf(m_fd);
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    // With an offset, a write on a handle opened for plain (not overlapped) writing goes there
+    // and returns when done.
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
+    DWORD wrote = 0;
+    if (!::WriteFile(handle, bytes, chunk, &wrote, &at) || wrote == 0)
+      return wrote == 0 && ::GetLastError() == ERROR_SUCCESS ? ENOSPC : ErrnoFromWin32(::GetLastError());
+    bytes += wrote;
+    size -= wrote;
+    offset += wrote;
+  }
+  return 0;
+}
 
 bool CAtomicFile::Commit() {
   if (m_fd < 0 || m_failed) return Fail(EBADF);

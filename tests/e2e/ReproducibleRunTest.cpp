@@ -1,4 +1,5 @@
 // -D: the same sources, key and tables give the same files, run after run, whatever the workers.
+#include "support/Decryptor.h"
 #include "support/Files.h"
 #include "support/FormatVectors.h"
 #include "support/Output.h"
@@ -56,6 +57,35 @@ TEST(ReproducibleRun, ATreeGivesTheSameBytesOnEveryRun) {
   // Without -D every file gets a key of its own.
   RunToClosingLine(dir.Path(), {"-R", "-Cdcl", "src", "drawn"}, 0);
   EXPECT_NE(ReadFile(dir / "drawn/sub/big.lsp"), ReadFile(dir / "drawn/sub/twin.lsp"));
+}
+
+// A large file is encrypted in pieces on helper threads when there are workers to spare; with
+// one worker by one thread. Either way the bytes are the same, for sizes that end inside a piece
+// and inside a block, in a directory run where several large files share the helpers, and in a
+// single-file run.
+TEST(ReproducibleRun, LargeFilesInPiecesOnAnyNumberOfWorkersGiveTheSameBytes) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir / "src");
+  const std::size_t mib = 1024 * 1024;
+  const std::vector<std::size_t> sizes = {4 * mib, 4 * mib + 1, 9 * mib + 5, 17 * mib - 3};
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    WriteFile(dir / ("src/f" + std::to_string(i) + ".lsp"), BinaryContent(sizes[i]));
+  AgeTree(dir / "src");
+  RunToClosingLine(dir.Path(), {"-RD", "-J1", "src", "one"}, 0);
+  RunToClosingLine(dir.Path(), {"-RD", "-J8", "src", "eight"}, 0);
+  RunToClosingLine(dir.Path(), {"-D", "-J4", "src/f2.lsp", "single.lsp"}, 0);
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    SCOPED_TRACE(sizes[i]);
+    const std::string name = "f" + std::to_string(i) + ".lsp";
+    const std::string written = ReadFile(dir / ("one/" + name));
+    EXPECT_EQ(written.size(), sizes[i] + 61);
+    EXPECT_TRUE(ReadFile(dir / ("eight/" + name)) == written);
+  }
+  EXPECT_TRUE(ReadFile(dir / "single.lsp") == ReadFile(dir / "one/f2.lsp"));
+  std::string plain;
+  std::string reason;
+  ASSERT_TRUE(DecryptFileBytes(ReadFile(dir / "eight/f3.lsp"), DevelopmentSettings(), plain, reason)) << reason;
+  EXPECT_TRUE(plain == BinaryContent(sizes[3]));
 }
 
 // The path the gamma takes (LSPENCRYPT_CIPHER_PATH caps it; a path the processor lacks gives the

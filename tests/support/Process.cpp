@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -72,7 +73,13 @@ bool IsWritingInto(pid_t process, const std::string& directory) {
     std::ifstream info("/proc/" + std::to_string(process) + "/fdinfo/" + entry.path().filename().string());
     std::string field;
     long long position = 0;
-    if (info >> field >> position && field == "pos:" && position > 1024 * 1024) return true;
+    std::string flags;
+    if (!(info >> field >> position >> field >> flags) || field != "flags:") continue;
+    if ((std::stoll(flags, nullptr, 8) & O_ACCMODE) == O_RDONLY) continue;
+    // A large body may be written at offsets, from several threads, without moving the position.
+    struct stat file;
+    if (position > 1024 * 1024 || (::stat(entry.path().c_str(), &file) == 0 && file.st_size > 1024 * 1024))
+      return true;
   }
   return false;
 }
