@@ -2,6 +2,7 @@
 
 #include "crypto/EncryptRu.h"
 #include "crypto/NoDraws.h"
+#include "platform/Interrupt.h"
 #include "platform/Secrets.h"
 
 #include <algorithm>
@@ -45,8 +46,12 @@ CParallelBody::~CParallelBody() {
 
 std::uint8_t* CParallelBody::Buffer() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_error != 0 || !m_free.empty(); });
-  if (m_error != 0) return nullptr;
+  for (;;) {
+    WriteDoneLocked(lock);
+    if (m_error != 0) return nullptr;
+    if (!m_free.empty()) break;
+    m_changed.wait(lock);
+  }
   std::uint8_t* buffer = m_free.back();
   m_free.pop_back();
   return buffer;
@@ -56,17 +61,41 @@ void CParallelBody::Submit(std::uint8_t* buffer, std::uint64_t offset, std::size
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_pieces.push_back({buffer, offset, size});
+    ++m_unwritten;
   }
   m_changed.notify_all();
 }
 
 int CParallelBody::Finish() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_pieces.empty() && m_busy == 0; });
-  return m_error;
+  for (;;) {
+    WriteDoneLocked(lock);
+    if (m_unwritten == 0) return m_error;
+    m_changed.wait(lock);
+  }
+}
+
+void CParallelBody::WriteDoneLocked(std::unique_lock<std::mutex>& lock) {
+  for (auto next = m_done.find(m_writtenUpTo); next != m_done.end(); next = m_done.find(m_writtenUpTo)) {
+    const Piece piece = next->second;
+    m_done.erase(next);
+    int error = 0;
+    // After a failure the pieces still handed over are only given back, as is an empty one.
+    if (m_error == 0 && piece.size > 0) {
+      lock.unlock();
+      error = m_writeAt(piece.offset, piece.data, piece.size);
+      lock.lock();
+    }
+    if (error != 0 && m_error == 0) m_error = error;
+    m_writtenUpTo = piece.offset + piece.size;
+    m_free.push_back(piece.data);
+    --m_unwritten;
+  }
 }
 
 void CParallelBody::Helper() {
+  // Interruption is the writing threads' business (see Interrupt.h).
+  KeepInterruptsOffThisThread();
   CEncryptRu cipher(m_cycle, NoDraws());
   cipher.SetKey(m_keyBlock.data());
   bool started = false;
@@ -77,12 +106,9 @@ void CParallelBody::Helper() {
     if (m_pieces.empty()) return;
     const Piece piece = m_pieces.front();
     m_pieces.pop_front();
-    ++m_busy;
-    const bool failed = m_error != 0;
+    const bool skip = m_error != 0 || piece.size == 0;
     lock.unlock();
-    int error = 0;
-    // After a failure the pieces still handed over are only given back, as is an empty one.
-    if (!failed && piece.size > 0) {
+    if (!skip) {
       // Each helper takes pieces in the order of the body, so its counter only moves on.
       const std::uint64_t block = piece.offset / 8;
       if (!started) {
@@ -93,12 +119,9 @@ void CParallelBody::Helper() {
       }
       cipher.EncryptBuffer(piece.data, piece.size, false);
       next = block + (piece.size + 7) / 8;
-      error = m_writeAt(piece.offset, piece.data, piece.size);
     }
     lock.lock();
-    if (error != 0 && m_error == 0) m_error = error;
-    m_free.push_back(piece.data);
-    --m_busy;
+    m_done.emplace(piece.offset, piece);
     m_changed.notify_all();
   }
 }

@@ -1,10 +1,12 @@
 #pragma once
 // A large file's body encrypted on several threads at once. The gamma of each 8-byte block
 // depends only on the key and the block's index, so pieces of the body can be encrypted apart,
-// each starting its counter at its own first block, and written at their own offsets: the file
-// is byte for byte what one thread writes. The caller reads the source in order (so a check of
-// what it read, such as the second reading of a derived key, still sees every byte in order) and
-// hands each piece over; the helpers encrypt and write. Memory stays at a few pieces per helper.
+// each starting its counter at its own first block: the file is byte for byte what one thread
+// writes. The caller reads the source in order (so a check of what it read, such as the second
+// reading of a derived key, still sees every byte in order) and hands each piece over; helpers
+// encrypt; the caller writes the pieces back in order, so the file only grows at its end (some
+// file systems, FAT through FUSE among them, refuse a write past it) and no thread but the
+// caller's ever writes it. Memory stays at a few pieces per helper.
 
 #include "crypto/GostCycle.h"
 
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -46,13 +49,14 @@ class CParallelBody {
   CParallelBody& operator=(const CParallelBody&) = delete;
   ~CParallelBody();
 
-  // A buffer of kPieceSize bytes for the next piece, once one is free; null once a piece failed,
-  // when reading on is of no use.
+  // A buffer of kPieceSize bytes for the next piece, once one is free, writing the encrypted
+  // pieces that are next in order meanwhile; null once a write failed, when reading on is of no
+  // use.
   std::uint8_t* Buffer();
   // Hands over the piece read into a buffer from Buffer(): `size` bytes at `offset` in the body,
   // which is a whole number of blocks. Only the last piece may end inside a block.
   void Submit(std::uint8_t* buffer, std::uint64_t offset, std::size_t size);
-  // Waits for every piece handed over: 0, or the first error of a write.
+  // Writes every piece handed over, as each is encrypted: 0, or the first error of a write.
   int Finish();
 
  private:
@@ -62,6 +66,8 @@ class CParallelBody {
     std::size_t size;
   };
   void Helper();
+  // Writes the encrypted pieces that come next in order, without the lock.
+  void WriteDoneLocked(std::unique_lock<std::mutex>& lock);
 
   std::shared_ptr<const CGostCycle> m_cycle;
   std::vector<std::uint8_t> m_keyBlock;
@@ -71,7 +77,12 @@ class CParallelBody {
   std::condition_variable m_changed;
   std::vector<std::uint8_t*> m_free;
   std::deque<Piece> m_pieces;
-  std::size_t m_busy = 0;
+  // Encrypted, by offset, waiting for the caller to write them.
+  std::map<std::uint64_t, Piece> m_done;
+  // Handed over and not yet written.
+  std::size_t m_unwritten = 0;
+  // The body is written up to here; the piece that starts here is the next to go out.
+  std::uint64_t m_writtenUpTo = 0;
   int m_error = 0;
   bool m_stopping = false;
   std::vector<std::thread> m_threads;

@@ -8,3 +8,8 @@
 // (0xC000013A, -1073741510 in cmd). A signal that is ignored when this is called (a run under
 // nohup) stays ignored. Calling it again changes nothing.
 void InstallInterruptCleanup();
+
+// Keeps the calling thread from running the cleanup above: a helper thread that only computes
+// leaves the interruption to the threads that write, so that no write of this process is under
+// way while a temporary file is removed (a FUSE file system may otherwise write it back).
+void KeepInterruptsOffThisThread();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 // Why an interruption leaves no temporary name behind, with any number of threads.
@@ -183,4 +184,9 @@ void InstallInterruptCleanup() {
     if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &cleanup, nullptr);
   }
+}
+
+void KeepInterruptsOffThisThread() {
+  const sigset_t signals = InterruptionSignals();
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }

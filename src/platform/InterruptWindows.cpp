@@ -50,3 +50,7 @@ void InstallInterruptCleanup() {
   PendingFiles();
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
+
+// The console control handler runs on a thread of its own, and ends the process without waiting
+// for any other.
+void KeepInterruptsOffThisThread() {}

@@ -1,4 +1,5 @@
-// A body encrypted in pieces on several threads is the one stream a single cipher gives.
+// A body encrypted in pieces on several threads is the one stream a single cipher gives, written
+// in order.
 #include "coder/ParallelBody.h"
 
 #include "crypto/EncryptRu.h"
@@ -31,9 +32,13 @@ std::vector<std::uint8_t> InPieces(const std::vector<std::uint8_t>& plain, int h
                                    const CParallelBody::WriteAt& write = nullptr) {
   std::vector<std::uint8_t> out(plain.size());
   const auto cycle = std::make_shared<const CGostCycle>(DefaultTables());
+  // Some file systems refuse a write past the end: every piece must go where the last one ended.
+  std::uint64_t end = 0;
   CParallelBody body(cycle, KeyBlock().data(), helpers,
-                     write ? write : [&out](std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+                     write ? write : [&out, &end](std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+                       EXPECT_EQ(offset, end);
                        std::memcpy(out.data() + offset, data, size);
+                       end = offset + size;
                        return 0;
                      });
   for (std::size_t offset = 0; offset < plain.size(); offset += CParallelBody::kPieceSize) {
