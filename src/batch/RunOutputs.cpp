@@ -80,7 +80,11 @@ void CRunOutputs::FinishDoneLocked() {
       const auto written = m_written.find(file);
       if (written != m_written.end()) m_written.erase(written);
     }
-    if (!entry.written.empty()) m_doneIdentities.insert(entry.identity);
+    if (!entry.written.empty()) {
+      const wxString key = m_namesFold ? it->first : wxString();
+      const auto mark = m_doneIdentities.emplace(entry.identity, DoneMark{key, false});
+      if (!mark.second && mark.first->second.key != key) mark.first->second.severalKeys = true;
+    }
     // Where names fold, another spelling of the directory's path may come later: the names taken
     // there stay, as they are all that tells which of its files this run wrote.
     if (m_namesFold && !entry.taken.empty()) m_doneNames[it->first] = std::move(entry.taken);
@@ -100,7 +104,11 @@ void CRunOutputs::Identify(const wxString& key, const std::shared_ptr<COutputDir
   Directory& entry = DirectoryLocked(key, directory);
   entry.identified = true;
   entry.identity = {identity.device, identity.inode};
-  if (m_doneIdentities.count(entry.identity) != 0) entry.metAgain = true;
+  const auto mark = m_doneIdentities.find(entry.identity);
+  if (mark != m_doneIdentities.end()) {
+    const bool sameFoldedPath = m_namesFold && !mark->second.severalKeys && mark->second.key == key;
+    if (!sameFoldedPath) entry.metAgain = true;
+  }
 }
 
 bool CRunOutputs::MayBeThisRuns(const FileStatus& existing) const {

@@ -96,7 +96,12 @@ class CRunOutputs {
   // The files written into the directories above, and every file added for the run.
   std::multiset<Identity> m_written;
   // The marks of directories whose work is done.
-  std::set<Identity> m_doneIdentities;
+  // The key it had where names fold: met again by the same folded path, its names tell exactly.
+  struct DoneMark {
+    wxString key;
+    bool severalKeys = false;
+  };
+  std::map<Identity, DoneMark> m_doneIdentities;
   // Where names fold: the folded names taken in each, by the directory's folded path.
   std::map<wxString, std::set<wxString>> m_doneNames;
   wxString m_rootPath;

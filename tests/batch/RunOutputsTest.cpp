@@ -169,3 +169,31 @@ TEST(RunOutputs, NamesTakenInADirectoryWhoseWorkIsDoneStayWhereNamesFold) {
 }
 
 }  // namespace directories
+
+namespace directories {
+
+// Where names fold, a directory met again under another spelling of its path knows its names
+// exactly; under another path altogether (a bind mount) it does not.
+TEST_F(RunOutputsDirectoriesTest, WhereNamesFoldTheNamesAnswerForADirectoryMetAgainByItsFoldedPath) {
+  struct Case {
+    const char* what;
+    const wxChar* second;
+    bool takes;
+  } const cases[] = {
+      {"another spelling", wxT("/out/sub/b.lsp"), true},
+      {"another path", wxT("/out/c/b.lsp"), false},
+  };
+  const FileStatus existing = FileWith(FileIdentity{7, 43}, FileTime());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRunOutputs outputs(kRoot, [] { return true; }, m_started);
+    auto first = std::make_shared<COutputDirectory>(m_dir / "a");
+    ASSERT_TRUE(outputs.Take(wxT("/out/Sub/a.lsp"), nullptr, first));
+    outputs.Add(wxT("/out/Sub/a.lsp"), FileIdentity{7, 42}, first);
+    first.reset();
+    const auto second = std::make_shared<COutputDirectory>(m_dir / "b");
+    EXPECT_EQ(outputs.Take(c.second, &existing, second), c.takes);
+  }
+}
+
+}  // namespace directories
