@@ -13,6 +13,16 @@ namespace {
 // is read from by a tick.
 constexpr std::int64_t kChangeTimeSlackSeconds = 2;
 
+// FNV-1a, 64 bits, over the name's characters.
+std::uint64_t NameHash(const wxString& name) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const wxUniChar character : name) {
+    hash ^= static_cast<std::uint64_t>(character.GetValue());
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
 bool Holds(const std::weak_ptr<COutputDirectory>& holder, const std::shared_ptr<COutputDirectory>& directory) {
   return !holder.owner_before(directory) && !directory.owner_before(holder);
 }
@@ -47,7 +57,7 @@ CRunOutputs::Directory& CRunOutputs::DirectoryLocked(const wxString& key,
     found = m_directories.emplace(key, Directory()).first;
     const auto done = m_doneNames.find(key);
     if (done != m_doneNames.end()) {
-      found->second.taken = std::move(done->second);
+      found->second.takenBefore = std::move(done->second);
       m_doneNames.erase(done);
     }
   }
@@ -87,7 +97,14 @@ void CRunOutputs::FinishDoneLocked() {
     }
     // Where names fold, another spelling of the directory's path may come later: the names taken
     // there stay, as they are all that tells which of its files this run wrote.
-    if (m_namesFold && !entry.taken.empty()) m_doneNames[it->first] = std::move(entry.taken);
+    if (m_namesFold && !(entry.taken.empty() && entry.takenBefore.empty())) {
+      std::vector<std::uint64_t> names = std::move(entry.takenBefore);
+      for (const wxString& name : entry.taken) names.push_back(NameHash(name));
+      std::sort(names.begin(), names.end());
+      names.erase(std::unique(names.begin(), names.end()), names.end());
+      names.shrink_to_fit();
+      m_doneNames[it->first] = std::move(names);
+    }
     it = m_directories.erase(it);
   }
 }
@@ -120,7 +137,9 @@ bool CRunOutputs::MayBeThisRuns(const FileStatus& existing) const {
 }
 
 bool CRunOutputs::TakenLocked(const Directory& directory, const wxString& name, const FileStatus* existing) const {
-  if (m_namesFold && directory.taken.count(name) != 0) return true;
+  if (m_namesFold && (directory.taken.count(name) != 0 ||
+                      std::binary_search(directory.takenBefore.begin(), directory.takenBefore.end(), NameHash(name))))
+    return true;
   if (existing == nullptr) return false;
   if (m_written.count({existing->identity.device, existing->identity.inode}) != 0) return true;
   // Which files this run wrote there is forgotten; whatever changed since the run began may be one.

@@ -30,8 +30,8 @@ class COutputDirectory;
 // under way: a run over a big tree would otherwise hold every file it wrote. A second source can
 // only meet a file this run wrote where two of its paths lead to one directory (a name that folds,
 // a bind mount), so once every directory that took a destination there is done, all that stays is
-// a mark per directory written into: its identity, and where names fold the folded names taken
-// there, by the directory's folded path. A directory met again by its identity gets the careful
+// a mark per directory written into: its identity, and where names fold a hash of each folded
+// name taken there, by the directory's folded path. A directory met again by its identity gets the careful
 // answer for an existing file: whatever changed since the run began may be this run's.
 inline wxString FoldedName(const wxString& name) { return name.Lower(); }
 
@@ -75,6 +75,8 @@ class CRunOutputs {
     // A directory whose work was done before, reached again.
     bool metAgain = false;
     std::set<wxString> taken;  // folded names, where names fold
+    // The names taken there by earlier directories of the same folded path, whose work is done.
+    std::vector<std::uint64_t> takenBefore;  // sorted hashes (NameHash)
     std::vector<Identity> written;
   };
   // A destination split into the key of its directory and its name.
@@ -102,8 +104,9 @@ class CRunOutputs {
     bool severalKeys = false;
   };
   std::map<Identity, DoneMark> m_doneIdentities;
-  // Where names fold: the folded names taken in each, by the directory's folded path.
-  std::map<wxString, std::set<wxString>> m_doneNames;
+  // Where names fold: the folded names taken in each, by the directory's folded path. Kept as
+  // hashes, 8 bytes a name: two names that share one are both refused, never both written.
+  std::map<wxString, std::vector<std::uint64_t>> m_doneNames;
   wxString m_rootPath;
   FileTime m_started{};
   std::function<bool()> m_namesFoldQuestion;

@@ -158,14 +158,25 @@ TEST(RunOutputs, TheFilesOfADirectoryWhoseWorkIsDoneAreLetGoWhereItLeavesAMark) 
 // may come later, in a dry run too, where nothing was written that could tell.
 TEST(RunOutputs, NamesTakenInADirectoryWhoseWorkIsDoneStayWhereNamesFold) {
   CRunOutputs outputs(kRoot, [] { return true; });
-  auto first = std::make_shared<COutputDirectory>("/nowhere/Sub");
+  // Each spelling's work is done before the next is met; a new directory met between lets go of
+  // it.
+  int others = 0;
+  const auto visit = [&outputs, &others](const char* directory) {
+    const wxString other = wxString::Format(wxT("/out/other%d/"), ++others);
+    EXPECT_TRUE(outputs.Take(other + wxT("a.lsp"), nullptr, std::make_shared<COutputDirectory>("/nowhere/other")));
+    return std::make_shared<COutputDirectory>(std::string("/nowhere/") + directory);
+  };
+  auto first = visit("Sub");
   ASSERT_TRUE(outputs.Take(wxT("/out/Sub/a.lsp"), nullptr, first));
   first.reset();
-  const auto other = std::make_shared<COutputDirectory>("/nowhere/other");
-  ASSERT_TRUE(outputs.Take(wxT("/out/other/a.lsp"), nullptr, other));
-  const auto second = std::make_shared<COutputDirectory>("/nowhere/sub");
+  auto second = visit("sub");
   EXPECT_FALSE(outputs.Take(wxT("/out/sub/A.lsp"), nullptr, second));
   EXPECT_TRUE(outputs.Take(wxT("/out/sub/b.lsp"), nullptr, second));
+  second.reset();
+  const auto third = visit("SUB");
+  EXPECT_FALSE(outputs.Take(wxT("/out/SUB/A.LSP"), nullptr, third));
+  EXPECT_FALSE(outputs.Take(wxT("/out/SUB/B.LSP"), nullptr, third));
+  EXPECT_TRUE(outputs.Take(wxT("/out/SUB/c.lsp"), nullptr, third));
 }
 
 }  // namespace directories
