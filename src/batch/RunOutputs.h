@@ -105,7 +105,7 @@ class CRunOutputs {
   };
   std::map<Identity, DoneMark> m_doneIdentities;
   // Where names fold: the folded names taken in each, by the directory's folded path. Kept as
-  // hashes, 8 bytes a name: two names that share one are both refused, never both written.
+  // hashes, 8 bytes a name: of two names that share one, the second is refused.
   std::map<wxString, std::vector<std::uint64_t>> m_doneNames;
   wxString m_rootPath;
   FileTime m_started{};
