@@ -94,6 +94,10 @@ void CRunOutputs::FinishDoneLocked() {
       const wxString key = m_namesFold ? it->first : wxString();
       const auto mark = m_doneIdentities.emplace(entry.identity, DoneMark{key, false});
       if (!mark.second && mark.first->second.key != key) mark.first->second.severalKeys = true;
+      // Another path to the same directory, at work now, may still meet the files forgotten here.
+      for (auto& other : m_directories) {
+        if (other.second.identified && other.second.identity == entry.identity) other.second.metAgain = true;
+      }
     }
     // Where names fold, another spelling of the directory's path may come later: the names taken
     // there stay, as they are all that tells which of its files this run wrote.

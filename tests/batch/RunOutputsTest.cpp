@@ -208,3 +208,23 @@ TEST_F(RunOutputsDirectoriesTest, WhereNamesFoldTheNamesAnswerForADirectoryMetAg
 }
 
 }  // namespace directories
+
+namespace directories {
+
+// The second path was met while the first was still at work, and still is when the first is done.
+TEST_F(RunOutputsDirectoriesTest, ADirectoryDoneWhileAnotherPathToItIsAtWorkLeavesItCareful) {
+  const FileIdentity written{7, 42};
+  CRunOutputs outputs(kRoot, [] { return false; }, m_started);
+  auto first = std::make_shared<COutputDirectory>(m_dir / "a");
+  const auto second = std::make_shared<COutputDirectory>(m_dir / "b");
+  const FileStatus older = FileWith(FileIdentity{7, 43}, Later(m_started, -3600));
+  ASSERT_TRUE(outputs.Take(wxT("/out/b/y.lsp"), &older, second));
+  ASSERT_TRUE(outputs.Take(wxT("/out/a/x.lsp"), nullptr, first));
+  outputs.Add(wxT("/out/a/x.lsp"), written, first);
+  first.reset();
+  ASSERT_TRUE(outputs.Take(wxT("/out/c/z.lsp"), nullptr, std::make_shared<COutputDirectory>(m_dir / "c")));
+  const FileStatus existing = FileWith(written, Later(m_started, 1));
+  EXPECT_FALSE(outputs.Take(wxT("/out/b/x.lsp"), &existing, second));
+}
+
+}  // namespace directories
