@@ -100,7 +100,8 @@ WriteResult Copy(const RunContext& run, SourceFile& source, const Destination& d
   source.file.reset();
   result.error = outcome.error;
   result.sourceChanged = outcome.sourceChanged;
-  if (result.error == 0 && run.outputs != nullptr) run.outputs->Add(destination.path, output.Written(), destination.directory);
+  if (result.error == 0 && run.outputs != nullptr)
+    run.outputs->Add(destination.path, output.Written(), destination.directory);
   return result;
 }
 
