@@ -31,8 +31,9 @@ class COutputDirectory;
 // only meet a file this run wrote where two of its paths lead to one directory (a name that folds,
 // a bind mount), so once every directory that took a destination there is done, all that stays is
 // a mark per directory written into: its identity, and where names fold a hash of each folded
-// name taken there, by the directory's folded path. A directory met again by its identity gets the careful
-// answer for an existing file: whatever changed since the run began may be this run's.
+// name taken there, by the directory's folded path. A directory met again by its identity under
+// another path gets the careful answer for an existing file: whatever changed since the run began
+// may be this run's.
 inline wxString FoldedName(const wxString& name) { return name.Lower(); }
 
 class CRunOutputs {
@@ -48,7 +49,8 @@ class CRunOutputs {
   // Takes the destination shown as `path` for one source; `existing` is the file there, if any.
   // False when it is a file this run has written or a destination another source has taken.
   // `directory` is the destination directory the work at hand holds: what is known about the
-  // directory is dropped once no work holds it any more. Without one it is kept for the run.
+  // directory is let go once nothing holds it any more. Without one it is kept for the run (the
+  // forms without a directory).
   bool Take(const wxString& path, const FileStatus* existing, const std::shared_ptr<COutputDirectory>& directory);
   bool Take(const wxString& path, const FileIdentity* existing);
   // The source that took `path` will not write it after all: another source may take it.
