@@ -137,7 +137,8 @@ bool CheckOverwrite(const RunContext& run, const Destination& destination, bool 
   // A directory there is not replaced: the write meets it and says so.
   const bool exists = destination.present && !destination.status.isDirectory;
   // First, so that a file this run wrote is named as such whatever else would refuse it.
-  if (run.outputs != nullptr && !run.outputs->Take(destination.path, exists ? &destination.status.identity : nullptr)) {
+  if (run.outputs != nullptr &&
+      !run.outputs->Take(destination.path, exists ? &destination.status : nullptr, destination.directory)) {
     logger.Report(Messages::kWrittenThisRun, destination.path, Messages::kReasonWrittenThisRun);
     return false;
   }

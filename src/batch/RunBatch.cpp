@@ -58,8 +58,9 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   auto destinationRoot = std::make_shared<COutputDirectory>(destinationNative);
   // Asked once for the whole tree: a directory below the root is taken to fold names as the root
   // does.
-  CRunOutputs outputs(root.destinationPath,
-                      [destinationRoot, dryRun = options.dryRun] { return NamesFoldCase(*destinationRoot, dryRun); });
+  CRunOutputs outputs(
+      root.destinationPath,
+      [destinationRoot, dryRun = options.dryRun] { return NamesFoldCase(*destinationRoot, dryRun); }, runStart);
   RunContext local =
       DriverContext(run, outputs, named && IsInsideDirectory(destinationNative, sourceNative), runStart);
   SourceIdentities sourceFiles;

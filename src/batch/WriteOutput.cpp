@@ -57,7 +57,7 @@ bool WrittenByThisRun(const RunContext& run, const Destination& destination) {
   std::string native;
   FileStatus now;
   return run.outputs != nullptr && ToNativePath(destination.path, native) &&
-         LookAtPath(native.c_str(), now) == 0 && run.outputs->Contains(destination.path, now.identity);
+         LookAtPath(native.c_str(), now) == 0 && run.outputs->Contains(destination.path, now, destination.directory);
 }
 
 void ReportFailure(const RunContext& run, Logger& logger, bool copy, const SourceFile& source,
@@ -91,7 +91,8 @@ WriteResult Encrypt(const RunContext& run, SourceFile& source, const Destination
   const SourceHead head{source.head.data(), source.headSize};
   if (coder.EncryptFile(source.file, *destination.directory, destination.name, policy, &source.status,
                         source.headRead ? &head : nullptr)) {
-    if (run.outputs != nullptr && policy.learnIdentity) run.outputs->Add(coder.Written());
+    if (run.outputs != nullptr && policy.learnIdentity)
+      run.outputs->Add(destination.path, coder.Written(), destination.directory);
     return result;
   }
   result.sourceChanged = coder.SourceChanged();
@@ -113,7 +114,8 @@ WriteResult Copy(const RunContext& run, SourceFile& source, const Destination& d
   source.file.Close();
   result.error = outcome.error;
   result.sourceChanged = outcome.sourceChanged;
-  if (result.error == 0 && run.outputs != nullptr && policy.learnIdentity) run.outputs->Add(output.Written());
+  if (result.error == 0 && run.outputs != nullptr && policy.learnIdentity)
+    run.outputs->Add(destination.path, output.Written(), destination.directory);
   return result;
 }
 

@@ -62,6 +62,10 @@ class COutputDirectory {
   // into the directory: later calls give nothing.
   std::vector<std::string> RemoveLeftovers(bool pretend, const FileTime& before);
 
+  // The directory's own identity, once it exists (looked at, or made): 0, or ENOENT when it does
+  // not, or the error of the look.
+  int Identify(FileIdentity& identity);
+
   // The native path, with a separator at its end.
   const std::string& Path() const { return m_path; }
 

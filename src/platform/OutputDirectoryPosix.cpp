@@ -60,6 +60,22 @@ int COutputDirectory::MakeLevel() {
   return LookAtLevel();
 }
 
+int COutputDirectory::Identify(FileIdentity& identity) {
+  int descriptor = -1;
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (const int error = LookLocked()) return error;
+    descriptor = m_descriptor;
+  }
+  if (descriptor < 0) return ENOENT;
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) return errno;
+  FileStatus status;
+  FillStatus(info, status);
+  identity = status.identity;
+  return 0;
+}
+
 int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
   int descriptor = -1;
   {

@@ -47,6 +47,19 @@ int COutputDirectory::MakeRoot() { return m_existed ? 0 : CreateDirectoryTree(m_
 // Also when it was there at the first look: it may have been swapped for a link since.
 int COutputDirectory::MakeLevel() { return MakeBelow(m_path); }
 
+// No handle is held open here: the directory is looked at through its path, once it is there.
+int COutputDirectory::Identify(FileIdentity& identity) {
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (const int error = LookLocked()) return error;
+    if (!m_existed && !m_made) return ENOENT;
+  }
+  FileStatus status;
+  if (const int error = LookAtPath(m_path.c_str(), status)) return error;
+  identity = status.identity;
+  return 0;
+}
+
 int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
