@@ -162,12 +162,6 @@ bool CRunOutputs::Take(const wxString& path, const FileStatus* existing,
   return true;
 }
 
-bool CRunOutputs::Take(const wxString& path, const FileIdentity* existing) {
-  FileStatus status;
-  if (existing != nullptr) status.identity = *existing;
-  return Take(path, existing != nullptr ? &status : nullptr, nullptr);
-}
-
 void CRunOutputs::Release(const wxString& path) {
   NamesFold();
   if (!m_namesFold) return;
@@ -189,11 +183,6 @@ void CRunOutputs::Add(const wxString& path, const FileIdentity& file,
   m_written.emplace(file.device, file.inode);
 }
 
-void CRunOutputs::Add(const FileIdentity& file) {
-  const std::lock_guard<std::mutex> hold(m_mutex);
-  m_written.emplace(file.device, file.inode);
-}
-
 bool CRunOutputs::Contains(const wxString& path, const FileStatus& existing,
                            const std::shared_ptr<COutputDirectory>& directory) {
   NamesFold();
@@ -201,10 +190,4 @@ bool CRunOutputs::Contains(const wxString& path, const FileStatus& existing,
   if (directory != nullptr) Identify(place.directory, directory);
   const std::lock_guard<std::mutex> hold(m_mutex);
   return TakenLocked(DirectoryLocked(place.directory, directory), place.name, &existing);
-}
-
-bool CRunOutputs::Contains(const wxString& path, const FileIdentity& existing) {
-  FileStatus status;
-  status.identity = existing;
-  return Contains(path, status, nullptr);
 }

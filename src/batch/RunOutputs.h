@@ -49,19 +49,17 @@ class CRunOutputs {
   // Takes the destination shown as `path` for one source; `existing` is the file there, if any.
   // False when it is a file this run has written or a destination another source has taken.
   // `directory` is the destination directory the work at hand holds: what is known about the
-  // directory is let go once nothing holds it any more. Without one it is kept for the run (the
-  // forms without a directory).
-  bool Take(const wxString& path, const FileStatus* existing, const std::shared_ptr<COutputDirectory>& directory);
-  bool Take(const wxString& path, const FileIdentity* existing);
+  // directory is let go once nothing holds it any more. Without one it is kept for the run.
+  bool Take(const wxString& path, const FileStatus* existing,
+            const std::shared_ptr<COutputDirectory>& directory = nullptr);
   // The source that took `path` will not write it after all: another source may take it.
   void Release(const wxString& path);
   // The file this run wrote at `path`, in `directory`.
-  void Add(const wxString& path, const FileIdentity& file, const std::shared_ptr<COutputDirectory>& directory);
-  // A file this run wrote, kept for the whole run.
-  void Add(const FileIdentity& file);
+  void Add(const wxString& path, const FileIdentity& file,
+           const std::shared_ptr<COutputDirectory>& directory = nullptr);
   // Take's answer without taking anything.
-  bool Contains(const wxString& path, const FileStatus& existing, const std::shared_ptr<COutputDirectory>& directory);
-  bool Contains(const wxString& path, const FileIdentity& existing);
+  bool Contains(const wxString& path, const FileStatus& existing,
+                const std::shared_ptr<COutputDirectory>& directory = nullptr);
   // Whether names in the destination tree that differ only in case lead to one entry.
   bool NamesFold();
 

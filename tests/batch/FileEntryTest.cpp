@@ -55,7 +55,7 @@ TEST(CheckOverwrite, ReportsAnExistingFileAndNeverReplacesWhatIsNoOutput) {
     BatchOptions options;
     options.overwrite = c.overwrite;
     CRunOutputs outputs;
-    outputs.Add(written.identity);
+    outputs.Add(wxString::FromUTF8((dir / "written.lsp").c_str()), written.identity);
     RunContext run(options, settings, draws);
     run.outputs = &outputs;
     run.destinationInsideSource = c.insideSource;

@@ -15,6 +15,14 @@ namespace {
 
 const wxString kRoot = wxT("/out/");
 
+FileStatus FileWith(const FileIdentity& identity, const FileTime& changed) {
+  FileStatus status;
+  status.identity = identity;
+  status.isRegular = true;
+  status.changed = changed;
+  return status;
+}
+
 TEST(RunOutputs, ASecondSourceForOneFoldedPathIsRefusedOnlyWhereNamesFold) {
   struct Case {
     const char* what;
@@ -37,7 +45,7 @@ TEST(RunOutputs, ASecondSourceForOneFoldedPathIsRefusedOnlyWhereNamesFold) {
     CRunOutputs outputs(kRoot, [&c] { return c.namesFold; });
     ASSERT_TRUE(outputs.Take(c.first, nullptr));
     if (c.firstReleased) outputs.Release(c.first);
-    EXPECT_EQ(outputs.Contains(c.second, FileIdentity{1, 2}), !c.secondTakes);
+    EXPECT_EQ(outputs.Contains(c.second, FileWith(FileIdentity{1, 2}, FileTime())), !c.secondTakes);
     EXPECT_EQ(outputs.Take(c.second, nullptr), c.secondTakes);
   }
 }
@@ -46,12 +54,12 @@ TEST(RunOutputs, AFileThisRunWroteIsTakenWhateverItsPath) {
   for (const bool namesFold : {false, true}) {
     SCOPED_TRACE(namesFold ? "names fold" : "names apart");
     CRunOutputs outputs(kRoot, [namesFold] { return namesFold; });
-    const FileIdentity written{7, 42};
+    const FileStatus written = FileWith(FileIdentity{7, 42}, FileTime());
     ASSERT_TRUE(outputs.Take(wxT("/out/a.lsp"), nullptr));
-    outputs.Add(written);
+    outputs.Add(wxT("/out/a.lsp"), written.identity);
     EXPECT_TRUE(outputs.Contains(wxT("/out/b.lsp"), written));
     EXPECT_FALSE(outputs.Take(wxT("/out/b.lsp"), &written));
-    const FileIdentity other{7, 43};
+    const FileStatus other = FileWith(FileIdentity{7, 43}, FileTime());
     EXPECT_TRUE(outputs.Take(wxT("/out/b.lsp"), &other));
   }
 }
@@ -80,14 +88,6 @@ FileTime Later(const FileTime& time, std::int64_t seconds) {
   FileTime later = time;
   later.seconds += seconds;
   return later;
-}
-
-FileStatus FileWith(const FileIdentity& identity, const FileTime& changed) {
-  FileStatus status;
-  status.identity = identity;
-  status.isRegular = true;
-  status.changed = changed;
-  return status;
 }
 
 // One directory under two paths, as a bind mount or a folded name gives it; here the second
