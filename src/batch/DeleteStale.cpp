@@ -28,10 +28,6 @@ struct Pass {
   bool namesFold;
 };
 
-bool Contains(const std::set<std::pair<std::uint64_t, std::uint64_t>>& identities, const FileIdentity& identity) {
-  return identities.count({identity.device, identity.inode}) != 0;
-}
-
 // A directory of the destination tree and the source directory it mirrors.
 struct PassLevel {
   CDirectory destination;
@@ -46,11 +42,7 @@ struct PassLevel {
 
 // A file in the destination may be an output of a source it would be written for: one on the
 // encrypt list an encrypted one, one on the copy list a copy.
-struct Candidate {
-  const ListedEntry* listed;
-  wxString name;
-  Treatment kind = Treatment::kNone;
-};
+using Candidate = StaleCandidate;
 
 // The files on a list and the subdirectories of a destination directory. The run never writes
 // a hidden name, nor one that is not text, so those are no outputs; links are neither outputs
@@ -59,7 +51,7 @@ struct Candidate {
 void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<ListedEntry>& listed,
                  std::vector<Candidate>& files, std::vector<Candidate>& subdirectories) {
   for (const ListedEntry& entry : listed) {
-    Candidate candidate{&entry, wxString(), Treatment::kNone};
+    Candidate candidate{entry.nativeName, wxString(), Treatment::kNone};
     if (entry.hidden || !NameFromNative(entry.nativeName, candidate.name)) continue;
     EntryType type = entry.type;
     if (type == EntryType::kUnknown) {
@@ -78,37 +70,11 @@ void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<Lis
   }
 }
 
-// The files whose source no longer exists: nothing of that name in the source directory, a
-// link there counting as a source; where the destination's names fold, nothing of a name that
-// folds to it either, since a source "A.lsp" was written to the "a.lsp" found here. The source
-// directory is listed once, however many files there are. False, with the error, when it cannot
-// be listed: then it cannot be told which files are outputs of a source that is still there, and
-// the walk did not see what it holds either.
-bool FindStale(const PassLevel& level, bool namesFold, const std::vector<Candidate>& files,
-               std::vector<const Candidate*>& stale, int& error) {
-  error = 0;
-  if (files.empty()) return true;
-  std::vector<ListedEntry> listed;
-  if (level.source.IsOpen() && (error = level.source.List(listed)) != 0) return false;
-  std::set<std::string> names;
-  std::set<wxString> folded;
-  for (const ListedEntry& entry : listed) {
-    wxString name;
-    if (namesFold && NameFromNative(entry.nativeName, name)) folded.insert(FoldedName(name));
-    names.insert(entry.nativeName);
-  }
-  for (const Candidate& file : files) {
-    if (names.count(file.listed->nativeName) == 0 && (!namesFold || folded.count(FoldedName(file.name)) == 0))
-      stale.push_back(&file);
-  }
-  return true;
-}
-
 // Opens the source directory that the destination subdirectory `name` mirrors, links followed as
 // the walk follows them. Where names fold, a source directory "Sub" wrote into the "sub" found
 // here. 0, or the error of the last try.
 int OpenSourceChild(const PassLevel& level, bool namesFold, const Candidate& subdirectory, CDirectory& child) {
-  const int error = level.source.OpenChild(subdirectory.listed->nativeName, true, child);
+  const int error = level.source.OpenChild(subdirectory.nativeName, true, child);
   if (error != ENOENT || !namesFold) return error;
   std::vector<ListedEntry> listed;
   if (level.source.List(listed) != 0) return error;
@@ -128,11 +94,10 @@ void DeleteOutputFile(Pass& pass, const PassLevel& level, const Candidate& file)
   // that name may be a source the user keeps there.
   const OutputCheck isOutput = [&pass, encrypted](const FileStatus& opened, const std::uint8_t* start,
                                                   std::size_t size) {
-    if (Contains(pass.sources.files, opened.identity)) return false;
-    return !encrypted || FileFormat::IsEncryptedFile(start, size);
+    return IsStaleOutput(pass.sources, encrypted, opened, start, size);
   };
   int error = 0;
-  const Removal removal = level.destination.RemoveOutput(file.listed->nativeName,
+  const Removal removal = level.destination.RemoveOutput(file.nativeName,
                                                          encrypted ? FileFormat::kBodyOffset : 0, isOutput, dryRun, error);
   const wxString path = level.destinationPath + file.name;
   switch (removal) {
@@ -153,7 +118,7 @@ void DeleteOutputFile(Pass& pass, const PassLevel& level, const Candidate& file)
 void PassDirectory(Pass& pass, const PassLevel& level);
 
 void EnterSubdirectory(Pass& pass, const PassLevel& level, const Candidate& subdirectory) {
-  const std::string& nativeName = subdirectory.listed->nativeName;
+  const std::string& nativeName = subdirectory.nativeName;
   PassLevel child;
   child.depth = level.depth + 1;
   child.destinationPath = level.destinationPath + subdirectory.name + wxFileName::GetPathSeparator();
@@ -170,7 +135,7 @@ void EnterSubdirectory(Pass& pass, const PassLevel& level, const Candidate& subd
                        SystemReason(error));
     return;
   }
-  if (Contains(pass.sources.directories, self.identity)) return;
+  if (IsWalkedSource(pass.sources.directories, self.identity)) return;
   if (level.source.IsOpen()) {
     // Links followed, as the walk follows them: a source directory reached through a link still
     // has its outputs here.
@@ -194,15 +159,15 @@ void PassDirectory(Pass& pass, const PassLevel& level) {
   std::vector<Candidate> files;
   std::vector<Candidate> subdirectories;
   SortEntries(pass, level, listed, files, subdirectories);
-  std::vector<const Candidate*> stale;
-  int error = 0;
-  if (!FindStale(level, pass.namesFold, files, stale, error)) {
+  const Result<std::vector<std::size_t>> stale = FindStale(*pass.run.disk, level.source.IsOpen() ? &level.source : nullptr,
+                                                           PathWithoutSeparator(level.sourcePath), pass.namesFold, files);
+  if (!stale) {
     // Nothing here or below is deleted on a guess.
-    pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(level.sourcePath), SystemReason(error));
+    pass.logger.Report(Messages::kCannotReadDirectory, stale.Why().path, SystemReason(stale.Error()));
     return;
   }
   pass.logger.GatherLines();
-  for (const Candidate* file : stale) DeleteOutputFile(pass, level, *file);
+  for (const std::size_t index : *stale) DeleteOutputFile(pass, level, files[index]);
   pass.logger.FlushLines();
   // The walk took no deeper source directory, and so wrote nothing deeper.
   if (!pass.run.options.recursive || level.depth >= kMaxDepth) return;
@@ -230,7 +195,7 @@ void DeleteStaleOutputs(const RunContext& run, Logger& logger, const wxFileName&
     return;
   }
   FileStatus self;
-  if (root.destination.LookAtSelf(self) == 0 && Contains(sources.directories, self.identity)) return;
+  if (root.destination.LookAtSelf(self) == 0 && IsWalkedSource(sources.directories, self.identity)) return;
   if ((error = root.source.Open(sourceNative)) != 0) {
     logger.Report(Messages::kCannotReadDirectory, source.GetPath(wxPATH_GET_VOLUME), SystemReason(error));
     return;

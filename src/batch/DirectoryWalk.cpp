@@ -190,11 +190,15 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
   const FileIdentity identity = entry.status.identity;
   // The run's own output is never walked, nor a link back to a directory on the current path,
   // which would repeat the tree without end.
-  if (walk.hasDestinationRoot && identity == walk.destinationRoot) return;
-  if (std::find(walk.path.begin(), walk.path.end(), identity) != walk.path.end()) return;
-  if (walk.walked.count({identity.device, identity.inode}) != 0) {
-    walk.work.Report(Messages::kAlreadyWalked, entry.path, Messages::kReasonAlreadyWalked);
-    return;
+  switch (VisitOf(walk.bounds, identity)) {
+    case Visit::kWalk:
+      break;
+    case Visit::kDestinationRoot:
+    case Visit::kOnPath:
+      return;
+    case Visit::kWalkedBefore:
+      walk.work.Report(Messages::kAlreadyWalked, entry.path, Messages::kReasonAlreadyWalked);
+      return;
   }
   if (ChangedAfterStart(walk.run, entry.status)) {
     walk.work.Report(Messages::kDirectoryChanged, entry.path, Messages::kReasonChangedAfterStart);
@@ -218,10 +222,9 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
     return;
   }
   child.source = source;
-  walk.walked.insert({identity.device, identity.inode});
-  walk.path.push_back(identity);
+  EnterBounds(walk.bounds, identity);
   WalkDirectory(walk, child);
-  walk.path.pop_back();
+  LeaveBounds(walk.bounds);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/Containment.h"
 #include "batch/OrderedWork.h"
 #include "batch/RunContext.h"
 #include "platform/Directory.h"
@@ -22,15 +23,8 @@ struct Walk {
   const RunContext& run;
   // Takes the walk's own lines and the work for each file, and prints all in walk order.
   COrderedWork& work;
-  // The destination root, which the walk never enters, whatever its spelling.
-  bool hasDestinationRoot = false;
-  FileIdentity destinationRoot;
-  // The directories from the source root down to the one being listed, so that a link back to
-  // one of them is not walked again.
-  std::vector<FileIdentity> path;
-  // Every directory walked in this run: one reached again through another link is not walked a
-  // second time, which would repeat its tree (and, with links to each other, without bound).
-  std::set<std::pair<std::uint64_t, std::uint64_t>> walked;
+  // What the walk has entered, and the destination it never enters.
+  TreeBounds bounds;
 };
 
 // One directory of the walk: the source opened, the destination it mirrors into.

@@ -17,11 +17,10 @@ namespace {
 
 // An earlier output is an encrypted file: the signature and a header the loader reads. A source
 // that merely shares its name, or starts like one, is not.
-bool IsEarlierOutput(const Destination& destination) {
+bool IsEarlierOutput(const DiskInterface& disk, const Destination& destination) {
   std::uint8_t start[FileFormat::kBodyOffset];
-  std::size_t got = 0;
-  return destination.directory->ReadEntryStart(destination.name, start, sizeof start, got, &destination.status) == 0 &&
-         FileFormat::IsEncryptedFile(start, got);
+  const Result<std::size_t> got = disk.ReadOutputStart(PlaceOf(destination), &destination.status, start, sizeof start);
+  return got && FileFormat::IsEncryptedFile(start, *got);
 }
 
 // Whether the existing regular file at the destination may be a source, which no output ever
@@ -35,7 +34,7 @@ bool MayBeASource(const RunContext& run, const Destination& destination, bool en
   } else if (!run.destinationInsideSource || !encrypt) {
     return false;
   }
-  return !IsEarlierOutput(destination);
+  return !IsEarlierOutput(*run.disk, destination);
 }
 
 }  // namespace
@@ -56,20 +55,15 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
     if (input.file.IsOpen()) looked = input.status;
     if (!AdmitSource(run, logger, input.path, looked)) return;
   }
-  const Destination destination = LookAtDestination(directories.destination, file.destinationNativeName,
+  const Destination destination = LookAtDestination(*run.disk, directories.destination, file.destinationNativeName,
                                                     directories.destinationPath + file.destinationName);
-  const auto startMatches = [&] {
-    return EncryptedStartMatches(run, *directories.source, file.nativeName, looked, destination);
-  };
   const auto contentMatches = [&] {
     SourceFile source;
     return OpenSource(*directories.source, file.nativeName, &looked, true, source) == 0 &&
            OutputHoldsSource(run, source, destination, file.encrypt);
   };
-  if (options.update && destination.present &&
-      IsUpToDate(looked, destination.status, file.encrypt,
-                 [&] { return IsEncryptedSource(*directories.source, file.nativeName); }, startMatches,
-                 contentMatches)) {
+  if (options.update && DestinationIsUpToDate(run, SourcePlace{directories.source.get(), file.nativeName, input.path},
+                                              looked, destination, file.encrypt, contentMatches)) {
     logger.Report(Messages::kUpToDate, destination.path);
     return;
   }

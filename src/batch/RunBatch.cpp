@@ -21,13 +21,6 @@
 
 namespace {
 
-bool IdentityOf(const std::string& native, FileIdentity& identity) {
-  FileStatus status;
-  if (LookAtPath(native.c_str(), status) != 0) return false;
-  identity = status.identity;
-  return true;
-}
-
 // What the run driver adds to the context Run built: what the run writes, and when it started.
 RunContext DriverContext(const RunContext& run, CRunOutputs& outputs, bool destinationInsideSource,
                          const FileTime& runStart) {
@@ -61,12 +54,14 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   CRunOutputs outputs(
       root.destinationPath,
       [destinationRoot, dryRun = options.dryRun] { return NamesFoldCase(*destinationRoot, dryRun); }, runStart);
-  RunContext local =
-      DriverContext(run, outputs, named && IsInsideDirectory(destinationNative, sourceNative), runStart);
+  RunContext local = DriverContext(
+      run, outputs,
+      named && DestinationInsideSource(*run.disk, source.GetPath(wxPATH_GET_VOLUME), destination.GetPath(wxPATH_GET_VOLUME)),
+      runStart);
   SourceIdentities sourceFiles;
   if (options.deleteStale) local.sourceFiles = &sourceFiles;
   COrderedWork work(logger, WorkerCount(options.workers));
-  Walk walk{local, work, false, FileIdentity(), {}, {}};
+  Walk walk{local, work, TreeBounds()};
   auto opened = std::make_shared<CDirectory>();
   const int error = named ? opened->Open(sourceNative) : EILSEQ;
   if (error != 0) {
@@ -76,16 +71,11 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   }
   root.source = opened;
   root.destination = destinationRoot;
-  walk.hasDestinationRoot = IdentityOf(destinationNative, walk.destinationRoot);
-  FileIdentity sourceRoot;
-  if (IdentityOf(sourceNative, sourceRoot)) {
-    walk.path.push_back(sourceRoot);
-    walk.walked.insert({sourceRoot.device, sourceRoot.inode});
-  }
+  walk.bounds = BoundsOf(*local.disk, source.GetPath(wxPATH_GET_VOLUME), destination.GetPath(wxPATH_GET_VOLUME));
   WalkDirectory(walk, root);
   work.Finish();
   // Only after every output is in place: what it deletes has no source, so the run wrote none of it.
-  if (options.deleteStale) DeleteStaleOutputs(local, logger, source, destination, {walk.walked, sourceFiles.files});
+  if (options.deleteStale) DeleteStaleOutputs(local, logger, source, destination, {walk.bounds.walked, sourceFiles.files});
 }
 
 // A single file is the one entry of a run, whichever way it goes: -U leaves an up-to-date

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchOptions.h"
+#include "batch/DiskInterface.h"
 #include "batch/RunOutputs.h"
 #include "batch/VerifyTally.h"
 #include "coder/LoaderSettings.h"
@@ -31,6 +32,8 @@ struct RunContext {
   std::shared_ptr<const CGostCycle> cycle;
   // Per-file keys for every file of the run; no two files ever get the same one.
   CDrawSource& draws;
+  // What the decisions ask of the file system: the real one, or a fake in unit tests.
+  const DiskInterface* disk = &SystemDisk();
   // What the run has written so far; set by the run driver.
   CRunOutputs* outputs = nullptr;
   // The destination tree lies inside the source tree: an existing file there that is no output

@@ -1,7 +1,5 @@
 #include "batch/SourceAndDestination.h"
 
-#include "platform/NativePath.h"
-
 #include <cerrno>
 
 int OpenSource(const CDirectory& directory, const std::string& name, const FileStatus* looked, bool keepAccessTime,
@@ -28,40 +26,35 @@ int ClassifySource(SourceFile& source, FileFormat::Kind& kind) {
   return 0;
 }
 
-namespace {
-
-bool IsEncrypted(SourceFile& source) {
-  FileFormat::Kind kind = FileFormat::Kind::kPlain;
-  return ClassifySource(source, kind) == 0 && kind == FileFormat::Kind::kEncrypted;
+bool IsEncryptedSource(const DiskInterface& disk, const SourcePlace& source, const FileStatus* looked) {
+  std::uint8_t start[FileFormat::kBodyOffset];
+  const Result<std::size_t> got = disk.ReadSourceStart(source, looked, start, sizeof start);
+  return got && FileFormat::IsEncryptedFile(start, *got);
 }
 
-}  // namespace
-
-bool IsEncryptedSource(const CDirectory& directory, const std::string& name) {
-  SourceFile source;
-  return OpenSource(directory, name, nullptr, false, source) == 0 && IsEncrypted(source);
-}
-
-Destination LookAtDestination(std::shared_ptr<COutputDirectory> directory, const std::string& name,
-                              const wxString& path) {
+Destination LookAtDestination(const DiskInterface& disk, std::shared_ptr<COutputDirectory> directory,
+                              const std::string& name, const wxString& path) {
   Destination destination;
   destination.path = path;
   if (directory == nullptr) return destination;
   destination.directory = std::move(directory);
   destination.name = name;
   destination.named = true;
-  const int error = destination.directory->LookAtEntry(name, destination.status);
-  destination.present = error == 0;
-  destination.lookError = error == ENOENT ? 0 : error;
+  const Result<FileStatus> looked = disk.LookAtOutput(PlaceOf(destination));
+  destination.present = looked.Ok();
+  if (looked) destination.status = *looked;
+  destination.lookError = looked.Error() == ENOENT ? 0 : looked.Error();
   return destination;
 }
 
-bool IsSourceItself(const Destination& destination, const FileStatus& source) {
+OutputPlace PlaceOf(const Destination& destination) {
+  return OutputPlace{destination.directory.get(), destination.name, destination.path};
+}
+
+bool IsSourceItself(const DiskInterface& disk, const Destination& destination, const FileStatus& source) {
   if (!destination.present) return false;
   if (!destination.status.isLink) return IsSameFile(source, destination.status);
   // A link is replaced, not written through; but one that leads to the source is a mistake.
-  FileStatus target;
-  std::string native;
-  return ToNativePath(destination.path, native) && LookAtPath(native.c_str(), target) == 0 &&
-         IsSameFile(source, target);
+  const Result<FileStatus> target = disk.LookAtPath(destination.path);
+  return target && IsSameFile(source, *target);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/DiskInterface.h"
 #include "coder/FileFormat.h"
 #include "platform/Directory.h"
 #include "platform/FileStatus.h"
@@ -30,8 +31,8 @@ int ReadSourceHead(SourceFile& source);
 // What an opened source is, by its head (read if it was not): a source to encrypt, an encrypted
 // file, or one that only starts like one. 0 or the error of reading it.
 int ClassifySource(SourceFile& source, FileFormat::Kind& kind);
-// True when the entry `name` of `directory` can be read and is an encrypted file.
-bool IsEncryptedSource(const CDirectory& directory, const std::string& name);
+// True when the source can be read and is an encrypted file; `looked` is the caller's look at it.
+bool IsEncryptedSource(const DiskInterface& disk, const SourcePlace& source, const FileStatus* looked);
 
 // Opens the entry `name` of `directory` the way every source is opened (see OpenSourceFile);
 // `looked` is the caller's look at it a moment ago, if any. 0 or the error.
@@ -54,8 +55,11 @@ struct Destination {
 
 // Looks at the entry `name` of `directory`, shown as `path`. No directory: the path has no
 // native form, and nothing is looked at.
-Destination LookAtDestination(std::shared_ptr<COutputDirectory> directory, const std::string& name,
-                              const wxString& path);
+Destination LookAtDestination(const DiskInterface& disk, std::shared_ptr<COutputDirectory> directory,
+                              const std::string& name, const wxString& path);
+
+// Where the disk finds the destination.
+OutputPlace PlaceOf(const Destination& destination);
 
 // True when the destination is the source itself (a hard link, or a link to it).
-bool IsSourceItself(const Destination& destination, const FileStatus& source);
+bool IsSourceItself(const DiskInterface& disk, const Destination& destination, const FileStatus& source);

@@ -46,26 +46,33 @@ bool IsUpToDate(const FileStatus& source, const FileStatus& destination, bool en
   return !encrypt || sourceIsEncrypted();
 }
 
-bool EncryptedStartMatches(const RunContext& run, const CDirectory& directory, const std::string& name,
-                           const FileStatus& looked, const Destination& destination) {
+bool EncryptedStartMatches(const RunContext& run, const SourcePlace& source, const FileStatus& looked,
+                           const Destination& destination) {
   constexpr std::size_t kBlock = 8;
   std::uint8_t output[FileFormat::kBodyOffset + kBlock];
-  std::size_t got = 0;
-  if (destination.directory->ReadEntryStart(destination.name, output, sizeof output, got, &destination.status) != 0)
-    return false;
+  const Result<std::size_t> got =
+      run.disk->ReadOutputStart(PlaceOf(destination), &destination.status, output, sizeof output);
+  if (!got) return false;
   CEncryptedBody body(run.settings, run.cycle);
-  if (!body.Start(output, got)) return false;
+  if (!body.Start(output, *got)) return false;
   std::uint8_t input[kBlock];
-  std::size_t size = 0;
-  if (directory.ReadFileStart(name, &looked, input, sizeof input, size) != 0 ||
-      got != FileFormat::kBodyOffset + size)
-    return false;
+  const Result<std::size_t> size = run.disk->ReadSourceStart(source, &looked, input, sizeof input);
+  if (!size || *got != FileFormat::kBodyOffset + *size) return false;
   std::uint8_t* block = output + FileFormat::kBodyOffset;
-  body.Apply(block, size);
-  if (std::memcmp(block, input, size) != 0) return false;
+  body.Apply(block, *size);
+  if (std::memcmp(block, input, *size) != 0) return false;
   if (run.derivation == nullptr) return true;
-  SourceFile source;
-  return OpenSource(directory, name, &looked, true, source) == 0 && HasDerivedKey(run, source, output + kPerFileKeyOffset);
+  SourceFile whole;
+  return OpenSource(*source.directory, source.name, &looked, true, whole) == 0 &&
+         HasDerivedKey(run, whole, output + kPerFileKeyOffset);
+}
+
+bool DestinationIsUpToDate(const RunContext& run, const SourcePlace& source, const FileStatus& looked,
+                           const Destination& destination, bool encrypt, const std::function<bool()>& contentMatches) {
+  return destination.present &&
+         IsUpToDate(
+             looked, destination.status, encrypt, [&] { return IsEncryptedSource(*run.disk, source, &looked); },
+             [&] { return EncryptedStartMatches(run, source, looked, destination); }, contentMatches);
 }
 
 bool OutputHoldsSource(const RunContext& run, SourceFile& source, const Destination& destination, bool encrypt) {

@@ -24,13 +24,19 @@ bool IsUpToDate(const FileStatus& source, const FileStatus& destination, bool en
                 const std::function<bool()>& contentMatches);
 
 // True when the encrypted destination's first body block (up to 8 bytes) decrypts, with the
-// run's settings, to the first bytes of the source `name` of `directory` (`looked`: the walk's
-// look at it): two small reads tell an output made with another key or other tables, which no
-// loader with the current ones reads. Each file is opened, read once at its start and closed,
-// the output first. An empty source's output has no body: its header must be valid. With -D the
-// output's per-file key must also be the one the whole source gives.
-bool EncryptedStartMatches(const RunContext& run, const CDirectory& directory, const std::string& name,
-                           const FileStatus& looked, const Destination& destination);
+// run's settings, to the first bytes of the source (`looked`: the look at it): two small reads
+// tell an output made with another key or other tables, which no loader with the current ones
+// reads. Each file is opened, read once at its start and closed, the output first. An empty
+// source's output has no body: its header must be valid. With -D the output's per-file key must
+// also be the one the whole source gives, which is read through its open directory.
+bool EncryptedStartMatches(const RunContext& run, const SourcePlace& source, const FileStatus& looked,
+                           const Destination& destination);
+
+// -U's question for one file, asked of the run's disk: IsUpToDate, with the source's encryption
+// and the output's start read through it, and `contentMatches` (OutputHoldsSource) for a source
+// of another time.
+bool DestinationIsUpToDate(const RunContext& run, const SourcePlace& source, const FileStatus& looked,
+                           const Destination& destination, bool encrypt, const std::function<bool()>& contentMatches);
 
 // True when the destination, read whole beside the opened source, is what a run would write for
 // it (`encrypt`: its encryption, decrypted with the run's settings, or the copy of a source that

@@ -54,10 +54,9 @@ OutputPolicy PolicyFor(const RunContext& run, const SourceFile& source, const De
 // What a destination that exists by the time of the commit is: a file this run has written, or
 // one that someone else put there since it was looked at.
 bool WrittenByThisRun(const RunContext& run, const Destination& destination) {
-  std::string native;
-  FileStatus now;
-  return run.outputs != nullptr && ToNativePath(destination.path, native) &&
-         LookAtPath(native.c_str(), now) == 0 && run.outputs->Contains(destination.path, now, destination.directory);
+  if (run.outputs == nullptr) return false;
+  const Result<FileStatus> now = run.disk->LookAtPath(destination.path);
+  return now && run.outputs->Contains(destination.path, *now, destination.directory);
 }
 
 void ReportFailure(const RunContext& run, Logger& logger, bool copy, const SourceFile& source,
@@ -123,7 +122,7 @@ WriteResult Copy(const RunContext& run, SourceFile& source, const Destination& d
 
 void WriteOutput(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination,
                  bool encrypt) {
-  if (IsSourceItself(destination, source.status)) {
+  if (IsSourceItself(*run.disk, destination, source.status)) {
     logger.Report(Messages::kSameFile, source.path, Messages::kReasonSameFile);
     return;
   }

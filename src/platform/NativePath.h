@@ -55,5 +55,3 @@ wxFileName DirectoryFileName(const wxString& path);
 // lower case, as Windows compares names); empty when it cannot be had.
 std::string ResolvedPath(const std::string& path);
 
-// True when the directory `inner` is `outer` or lies somewhere below it, links resolved.
-bool IsInsideDirectory(const std::string& inner, const std::string& outer);

@@ -1,13 +1,16 @@
 #include "batch/FileEntry.h"
 
 #include "coder/LoaderSettings.h"
+#include "support/FakeDisk.h"
 #include "support/Files.h"
 #include "support/RecordingLogger.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,9 +65,66 @@ TEST(CheckOverwrite, ReportsAnExistingFileAndNeverReplacesWhatIsNoOutput) {
     RecordingLogger log;
     const std::string path = dir / c.name;
     const Destination destination =
-        LookAtDestination(std::make_shared<COutputDirectory>(dir.Path(), false), c.name, wxString::FromUTF8(path.c_str()));
+        LookAtDestination(SystemDisk(), std::make_shared<COutputDirectory>(dir.Path(), false), c.name,
+                          wxString::FromUTF8(path.c_str()));
     EXPECT_EQ(CheckOverwrite(run, destination, true, log), c.expected);
     EXPECT_EQ(log.lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line + path});
+  }
+}
+
+// What no real file system shows on demand: a destination that changes between the look and the
+// read, or cannot be read, and the single file's destination that may be another source.
+TEST(CheckOverwrite, NeverReplacesWhatCannotBeShownToBeAnEarlierOutput) {
+  const std::string output = EncryptedFileBytes("earlier output");
+  const std::string plain = "(princ)";
+  const std::string notAnOutput = "[!] File is not an encrypted file and will not be replaced: ";
+  const std::string willOverwrite = "[!] File already exists and wil be overwritten: ";
+  struct Case {
+    const char* what;
+    bool singleFile;  // otherwise a directory run whose destination lies inside its source
+    std::string bytes;
+    std::function<void(CFakeDisk&)> change;
+    std::string line;
+  } const cases[] = {
+      {"an earlier output", false, output, nullptr, willOverwrite},
+      {"a plain file", false, plain, nullptr, notAnOutput},
+      {"cannot be read", false, output, [](CFakeDisk& disk) { disk.At("/tree/out/a.lsp").readError = EIO; },
+       notAnOutput},
+      {"became plain after the look", false, output,
+       [&plain](CFakeDisk& disk) { disk.At("/tree/out/a.lsp").readInstead = &plain; }, notAnOutput},
+      {"became a FIFO after the look", false, output,
+       [](CFakeDisk& disk) { disk.At("/tree/out/a.lsp").status.isRegular = false; }, notAnOutput},
+      // `lspencrypt -O a.lsp b.lsp`: b.lsp may be a source in its own right; an empty one holds
+      // nothing to lose.
+      {"a single file's plain destination", true, plain, nullptr, notAnOutput},
+      {"a single file's empty destination", true, "", nullptr, willOverwrite},
+      {"a single file's earlier output", true, output, nullptr, willOverwrite},
+  };
+  const LoaderSettings settings = DevelopmentSettings();
+  CSystemDrawSource draws;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFakeDisk disk;
+    disk.AddFile("/tree/out/a.lsp", c.bytes);
+    // The look is taken first; what changes after it only the read sees.
+    const Destination destination = LookAtDestination(
+        disk, std::make_shared<COutputDirectory>("/tree/out", false), "a.lsp", wxT("/tree/out/a.lsp"));
+    if (c.change) {
+      c.change(disk);
+      if (!disk.At("/tree/out/a.lsp").status.isRegular) disk.At("/tree/out/a.lsp").readError = ENXIO;
+    }
+    BatchOptions options;
+    options.overwrite = true;
+    options.encryptExtensions = {wxT("lsp")};
+    if (c.singleFile) options.source = wxFileName(wxT("/tree/src/a.lsp"));
+    CRunOutputs outputs;
+    RunContext run(options, settings, draws);
+    run.disk = &disk;
+    run.outputs = &outputs;
+    run.destinationInsideSource = !c.singleFile;
+    RecordingLogger log;
+    EXPECT_EQ(CheckOverwrite(run, destination, true, log), c.line == willOverwrite);
+    EXPECT_EQ(log.lines, std::vector<std::string>{c.line + "/tree/out/a.lsp"});
   }
 }
 

@@ -65,12 +65,13 @@ TEST(ClassifySource, AnEncryptedFileNeedsTheSignatureAndAValidHeader) {
     EXPECT_EQ(kind, c.expected);
     CDirectory working;
     working.OpenWorking();
-    EXPECT_EQ(IsEncryptedSource(working, dir / "f"), c.expected == Kind::kEncrypted);
+    EXPECT_EQ(IsEncryptedSource(SystemDisk(), SourcePlace{&working, dir / "f", wxT("f")}, nullptr),
+              c.expected == Kind::kEncrypted);
   }
   CDirectory working;
   working.OpenWorking();
-  EXPECT_FALSE(IsEncryptedSource(working, dir / "missing"));
-  EXPECT_FALSE(IsEncryptedSource(working, dir.Path()));
+  EXPECT_FALSE(IsEncryptedSource(SystemDisk(), SourcePlace{&working, dir / "missing", wxT("missing")}, nullptr));
+  EXPECT_FALSE(IsEncryptedSource(SystemDisk(), SourcePlace{&working, dir.Path(), wxT("dir")}, nullptr));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(WriteOutputTest, ADestinationThatAppearsAfterTheLookIsLeftAlone) {
     run.outputs = &outputs;
     SourceFile source;
     ASSERT_EQ(OpenAt(dir / "a.lsp", source), 0);
-    const Destination looked = LookAtDestination(std::make_shared<COutputDirectory>(dir.Path(), false), "out.lsp",
+    const Destination looked = LookAtDestination(SystemDisk(), std::make_shared<COutputDirectory>(dir.Path(), false), "out.lsp",
                                                  wxString::FromUTF8(destination.c_str()));
     ASSERT_TRUE(looked.named && looked.lookError == 0 && !looked.present);
     WriteFile(destination, "theirs");
@@ -90,7 +90,7 @@ TEST_F(WriteOutputTest, ASecondSourceWhoseNameFoldsToATakenOneIsRefused) {
       log.lines.clear();
       SourceFile source;
       ASSERT_EQ(OpenAt(dir / name, source), 0);
-      WriteOutput(run, log, source, LookAtDestination(root, name, wxString::FromUTF8((dir / "out/" + name).c_str())),
+      WriteOutput(run, log, source, LookAtDestination(SystemDisk(), root, name, wxString::FromUTF8((dir / "out/" + name).c_str())),
                   true);
     }
     EXPECT_EQ(log.lines, c.secondLines);
@@ -118,7 +118,7 @@ TEST_F(WriteOutputTest, ALinkSwappedInForADestinationDirectoryIsNotFollowed) {
     SourceFile source;
     ASSERT_EQ(OpenAt(dir / "a.lsp", source), 0);
     RecordingLogger log;
-    WriteOutput(run, log, source, LookAtDestination(sub, "a.lsp", wxString::FromUTF8((dir / "out/sub/a.lsp").c_str())),
+    WriteOutput(run, log, source, LookAtDestination(SystemDisk(), sub, "a.lsp", wxString::FromUTF8((dir / "out/sub/a.lsp").c_str())),
                 true);
     // A dry run cannot see what a real run meets only when it makes the directory.
     if (!dryRun) {
