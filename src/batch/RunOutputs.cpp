@@ -74,6 +74,7 @@ CRunOutputs::Directory& CRunOutputs::DirectoryLocked(const wxString& key,
 }
 
 void CRunOutputs::FinishDoneLocked() {
+  bool finished = false;
   for (auto it = m_directories.begin(); it != m_directories.end();) {
     Directory& entry = it->second;
     const bool held = entry.lasting || std::any_of(entry.holders.begin(), entry.holders.end(),
@@ -110,6 +111,15 @@ void CRunOutputs::FinishDoneLocked() {
       m_doneNames[it->first] = std::move(names);
     }
     it = m_directories.erase(it);
+    finished = true;
+  }
+  if (!finished) return;
+  // What was taken in a directory no work holds under any path is written, or was given back.
+  for (auto taken = m_takenIn.begin(); taken != m_takenIn.end();) {
+    const bool atWork = std::any_of(m_directories.begin(), m_directories.end(), [&taken](const auto& other) {
+      return other.second.identified && other.second.identity == taken->first;
+    });
+    taken = atWork ? std::next(taken) : m_takenIn.erase(taken);
   }
 }
 
@@ -154,21 +164,27 @@ bool CRunOutputs::Take(const wxString& path, const FileStatus* existing,
                        const std::shared_ptr<COutputDirectory>& directory) {
   NamesFold();
   const Place place = PlaceOf(path);
-  if (existing != nullptr && directory != nullptr) Identify(place.directory, directory);
+  // Once per directory, and only once it exists: no other path can lead to one this run is yet
+  // to make.
+  if (directory != nullptr) Identify(place.directory, directory);
   const std::lock_guard<std::mutex> hold(m_mutex);
   Directory& entry = DirectoryLocked(place.directory, directory);
   if (TakenLocked(entry, place.name, existing)) return false;
+  if (entry.identified && !m_takenIn[entry.identity].insert(place.name).second) return false;
   if (m_namesFold) entry.taken.insert(place.name);
   return true;
 }
 
 void CRunOutputs::Release(const wxString& path) {
   NamesFold();
-  if (!m_namesFold) return;
   const Place place = PlaceOf(path);
   const std::lock_guard<std::mutex> hold(m_mutex);
   const auto found = m_directories.find(place.directory);
-  if (found != m_directories.end()) found->second.taken.erase(place.name);
+  if (found == m_directories.end()) return;
+  found->second.taken.erase(place.name);
+  if (!found->second.identified) return;
+  const auto taken = m_takenIn.find(found->second.identity);
+  if (taken != m_takenIn.end()) taken->second.erase(place.name);
 }
 
 void CRunOutputs::Add(const wxString& path, const FileIdentity& file,
@@ -189,5 +205,8 @@ bool CRunOutputs::Contains(const wxString& path, const FileStatus& existing,
   const Place place = PlaceOf(path);
   if (directory != nullptr) Identify(place.directory, directory);
   const std::lock_guard<std::mutex> hold(m_mutex);
-  return TakenLocked(DirectoryLocked(place.directory, directory), place.name, &existing);
+  const Directory& entry = DirectoryLocked(place.directory, directory);
+  if (TakenLocked(entry, place.name, &existing)) return true;
+  const auto taken = entry.identified ? m_takenIn.find(entry.identity) : m_takenIn.end();
+  return taken != m_takenIn.end() && taken->second.count(place.name) != 0;
 }

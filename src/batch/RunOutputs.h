@@ -52,7 +52,8 @@ class CRunOutputs {
   // directory is let go once nothing holds it any more. Without one it is kept for the run.
   bool Take(const wxString& path, const FileStatus* existing,
             const std::shared_ptr<COutputDirectory>& directory = nullptr);
-  // The source that took `path` will not write it after all: another source may take it.
+  // The source that took `path` will not write it after all, or failed to: another source may
+  // take it.
   void Release(const wxString& path);
   // The file this run wrote at `path`, in `directory`.
   void Add(const wxString& path, const FileIdentity& file,
@@ -104,6 +105,10 @@ class CRunOutputs {
     bool severalKeys = false;
   };
   std::map<Identity, DoneMark> m_doneIdentities;
+  // The names taken in each existing directory at work, by the directory's identity: two paths
+  // to one directory (a bind mount) may take one file at once, before either has written it or
+  // while the first is putting it in place.
+  std::map<Identity, std::set<wxString>> m_takenIn;
   // Where names fold: the folded names taken in each, by the directory's folded path. Kept as
   // hashes, 8 bytes a name: of two names that share one, the second is refused.
   std::map<wxString, std::vector<std::uint64_t>> m_doneNames;

@@ -116,7 +116,8 @@ TEST_F(RunOutputsDirectoriesTest, ADirectoryMetAgainRefusesWhatChangedSinceTheSt
     bool takes;
   } const cases[] = {
       {"the file written, the first still at work", true, written, Later(m_started, -3600), false},
-      {"another file, the first still at work", true, other, Later(m_started, 1), true},
+      // The first path took the name and may be putting its file in place right now.
+      {"another file, the first still at work", true, other, Later(m_started, -3600), false},
       {"the file written, the first done", false, written, Later(m_started, 1), false},
       {"changed just before the start", false, other, Later(m_started, -1), false},
       {"changed when it cannot be told", false, other, FileTime(), false},
@@ -134,6 +135,21 @@ TEST_F(RunOutputsDirectoriesTest, ADirectoryMetAgainRefusesWhatChangedSinceTheSt
     EXPECT_EQ(outputs.Contains(wxT("/out/b/x.lsp"), existing, second), !c.takes);
     EXPECT_EQ(outputs.Take(wxT("/out/b/x.lsp"), &existing, second), c.takes);
   }
+}
+
+// Two paths to one directory at work at once, over a file of an earlier run: both take it before
+// either has written it, and only the first may.
+TEST_F(RunOutputsDirectoriesTest, AnExistingFileIsTakenThroughOnePathAtATime) {
+  CRunOutputs outputs(kRoot, [] { return false; }, m_started);
+  const auto first = std::make_shared<COutputDirectory>(m_dir / "a");
+  const auto second = std::make_shared<COutputDirectory>(m_dir / "b");
+  const FileStatus existing = FileWith(FileIdentity{7, 42}, Later(m_started, -3600));
+  ASSERT_TRUE(outputs.Take(wxT("/out/a/x.lsp"), &existing, first));
+  EXPECT_FALSE(outputs.Take(wxT("/out/b/x.lsp"), &existing, second));
+  EXPECT_TRUE(outputs.Take(wxT("/out/b/y.lsp"), &existing, second));
+  // Given back (its write failed): the other path may take it.
+  outputs.Release(wxT("/out/a/x.lsp"));
+  EXPECT_TRUE(outputs.Take(wxT("/out/b/x.lsp"), &existing, second));
 }
 
 // Once a directory's work is done its files are forgotten, unless it could not be told again.

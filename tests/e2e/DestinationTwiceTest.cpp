@@ -53,4 +53,34 @@ TEST(DestinationTwice, AFileWrittenThroughOnePathIsNotReplacedThroughTheOther) {
   }
 }
 
+// With several workers both directories are written at once and either path may come first, but
+// never both: one x.lsp is written, the other refused, over an empty directory and over the
+// outputs of the run before.
+TEST(DestinationTwice, WorkersWritingBothPathsAtOnceWriteEachFileOnce) {
+  ScopedTempDir dir;
+  for (const char* name : {"src/a", "src/b", "out/a"}) std::filesystem::create_directories(dir / name);
+  WriteFile(dir / "src/a/x.lsp", "(ax)");
+  WriteFile(dir / "src/b/x.lsp", "(bx)");
+  ScopedBindMount twice(dir / "out/a", dir / "out/b");
+  if (!twice.Mounted()) GTEST_SKIP() << "a bind mount was refused (needs root)";
+  RunSetup setup;
+  setup.agedTree = "src";
+  for (int round = 0; round < 10; ++round) {
+    for (const char* options : {"-RJ4", "-ROJ4"}) {
+      SCOPED_TRACE(std::string(options) + " round " + std::to_string(round));
+      if (std::string(options).find('O') == std::string::npos) std::filesystem::remove(dir / "out/a/x.lsp");
+      const std::vector<std::string> lines =
+          Lines(RunToClosingLine(dir.Path(), {options, "src", "out"}, 2, nullptr, setup).out);
+      const auto refused = [&lines](const std::string& path) {
+        return std::count(lines.begin(), lines.end(), kWrittenThisRun + path);
+      };
+      const auto onA = refused(dir / "out/a/x.lsp");
+      const auto onB = refused(dir / "out/b/x.lsp");
+      ASSERT_EQ(onA + onB, 1);
+      // The file is the one of the path that was not refused.
+      EXPECT_EQ(Decrypted(dir / "out/a/x.lsp"), onB == 1 ? "(ax)" : "(bx)");
+    }
+  }
+}
+
 }  // namespace
