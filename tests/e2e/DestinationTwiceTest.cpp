@@ -1,6 +1,6 @@
 // One destination directory under two paths of the tree, through a bind mount: the outputs the
 // first path took are never replaced through the second, whether the first path's work is still
-// under way or done and forgotten when the second is met.
+// under way, done and forgotten when the second is met, or running at the same time.
 #include "coder/LoaderSettings.h"
 #include "support/BindMount.h"
 #include "support/Decryptor.h"
