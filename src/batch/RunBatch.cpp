@@ -22,9 +22,9 @@
 namespace {
 
 bool IdentityOf(const std::string& native, FileIdentity& identity) {
-  FileStatus status;
-  if (LookAtPath(native.c_str(), status) != 0) return false;
-  identity = status.identity;
+  const Result<FileStatus> status = LookAtPath(native.c_str());
+  if (!status) return false;
+  identity = status->identity;
   return true;
 }
 
@@ -68,9 +68,10 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   COrderedWork work(logger, WorkerCount(options.workers));
   Walk walk{local, work, false, FileIdentity(), {}, {}};
   auto opened = std::make_shared<CDirectory>();
-  const int error = named ? opened->Open(sourceNative) : EILSEQ;
-  if (error != 0) {
-    work.Report(Messages::kCannotReadDirectory, source.GetPath(wxPATH_GET_VOLUME), SystemReason(error));
+  const Status openedSource = named ? opened->Open(sourceNative) : Fail(EILSEQ);
+  if (!openedSource) {
+    work.Report(Messages::kCannotReadDirectory, source.GetPath(wxPATH_GET_VOLUME),
+                SystemReason(openedSource.Error()));
     work.Finish();
     return;
   }

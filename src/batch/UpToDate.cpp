@@ -21,7 +21,7 @@ constexpr std::size_t kPerFileKeyOffset = FileFormat::kHeaderSize + 2;
 bool HasDerivedKey(const RunContext& run, SourceFile& source, const std::uint8_t* perFileKey) {
   if (run.derivation == nullptr) return true;
   std::uint8_t derived[FileFormat::kPerFileKeySize];
-  if (PerFileKeyOfSource(*run.derivation, source.file, derived) != 0) return false;
+  if (!PerFileKeyOfSource(*run.derivation, source.file, derived)) return false;
   const bool same = std::memcmp(derived, perFileKey, sizeof derived) == 0;
   WipeMemory(derived, sizeof derived);
   return same;
@@ -50,37 +50,42 @@ bool EncryptedStartMatches(const RunContext& run, const CDirectory& directory, c
                            const FileStatus& looked, const Destination& destination) {
   constexpr std::size_t kBlock = 8;
   std::uint8_t output[FileFormat::kBodyOffset + kBlock];
-  std::size_t got = 0;
-  if (destination.directory->ReadEntryStart(destination.name, output, sizeof output, got, &destination.status) != 0)
-    return false;
+  const Result<std::size_t> read =
+      destination.directory->ReadEntryStart(destination.name, output, sizeof output, &destination.status);
+  if (!read) return false;
+  const std::size_t got = *read;
   CEncryptedBody body(run.settings, run.cycle);
   if (!body.Start(output, got)) return false;
   std::uint8_t input[kBlock];
-  std::size_t size = 0;
-  if (directory.ReadFileStart(name, &looked, input, sizeof input, size) != 0 ||
-      got != FileFormat::kBodyOffset + size)
-    return false;
+  const Result<std::size_t> start = directory.ReadFileStart(name, &looked, input, sizeof input);
+  const std::size_t size = start.ValueOr(0);
+  if (!start || got != FileFormat::kBodyOffset + size) return false;
   std::uint8_t* block = output + FileFormat::kBodyOffset;
   body.Apply(block, size);
   if (std::memcmp(block, input, size) != 0) return false;
   if (run.derivation == nullptr) return true;
   SourceFile source;
-  return OpenSource(directory, name, &looked, true, source) == 0 && HasDerivedKey(run, source, output + kPerFileKeyOffset);
+  return OpenSource(directory, name, &looked, true, source) && HasDerivedKey(run, source, output + kPerFileKeyOffset);
 }
 
 bool OutputHoldsSource(const RunContext& run, SourceFile& source, const Destination& destination, bool encrypt) {
   FileFormat::Kind kind = FileFormat::Kind::kPlain;
-  if (encrypt && ClassifySource(source, kind) != 0) return false;
+  if (encrypt) {
+    const Result<FileFormat::Kind> classified = ClassifySource(source);
+    if (!classified) return false;
+    kind = *classified;
+  }
   // Refused when it is written; there is no output to compare.
   if (kind == FileFormat::Kind::kInvalidHeader) return false;
   FileStatus opened;
-  int error = 0;
-  CInputFile output =
-      destination.directory->OpenEntryForReading(destination.name, opened, error, &destination.status);
-  if (!output.IsOpen() || IsSameFile(opened, source.status)) return false;
+  Result<CInputFile> opening =
+      destination.directory->OpenEntryForReading(destination.name, opened, &destination.status);
+  if (!opening || IsSameFile(opened, source.status)) return false;
+  CInputFile& output = *opening;
   const bool decrypt = encrypt && kind == FileFormat::Kind::kPlain;
-  const Verdict verdict = CompareOutput(run, source, output, opened, decrypt);
-  if (verdict.kind != Verdict::Kind::kMatch) return false;
+  const Result<Verdict> compared = CompareOutput(run, source, output, opened, destination.path, decrypt);
+  if (!compared || compared->kind != Verdict::Kind::kMatch) return false;
+  const Verdict& verdict = *compared;
   // What was compared must be one version of each.
   if (!IsUnchanged(source.file, source.status) || !IsUnchanged(output, opened)) return false;
   // The comparison read the per-file key with the header.
