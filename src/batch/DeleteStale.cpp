@@ -134,8 +134,8 @@ void DeleteOutputFile(Pass& pass, const PassLevel& level, const Candidate& file)
     if (Contains(pass.sources.files, opened.identity)) return false;
     return !encrypted || FileFormat::IsEncryptedFile(start, size);
   };
-  const Result<Removal> removal =
-      level.destination.RemoveOutput(file.listed->nativeName, encrypted ? FileFormat::kBodyOffset : 0, isOutput, dryRun);
+  const Result<Removal> removal = level.destination.RemoveOutput(
+      file.listed->nativeName, encrypted ? FileFormat::kBodyOffset : 0, isOutput, dryRun);
   const wxString path = level.destinationPath + file.name;
   if (!removal) {
     pass.logger.Report(Messages::kCannotDelete, path, SystemReason(removal.Error()));

@@ -32,11 +32,12 @@ class COutputDirectory {
   // from being used (FileError::kLink for a link below the root, ENOTDIR for a file). Looked at
   // once; later calls give the same answer.
   Result<bool> Look();
-  // Makes it (and its missing parents), once. A failed call is tried again by the next. With `pretend` (a dry run) nothing is made: the answer is what making it would
-  // most likely meet, a level that is a link or no directory, or one that cannot be written.
+  // Makes it (and its missing parents), once. A failed call is tried again by the next. With
+  // `pretend` (a dry run) nothing is made: the answer is what making it would most likely meet,
+  // a level that is a link or no directory, or one that cannot be written.
   Status Make(bool pretend = false);
-  // Looks at the entry `name` without following a link: its status, ENOENT, or the error. ENOENT without
-  // a system call when the directory did not exist when it was first looked at: only this run
+  // Looks at the entry `name` without following a link: its status, ENOENT, or the error. ENOENT
+  // without a system call when the directory did not exist when it was first looked at: only this run
   // can have put something there since, and a commit that is not allowed to replace finds it.
   Result<FileStatus> LookAtEntry(const std::string& name);
   // Opens the regular file `name` for reading, a link not followed and nothing made on the way
