@@ -53,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                             : FileFormat::Kind::kPlain));
 
   FileStatus opened;
-  int error = 0;
-  CInputFile input = OpenSourceFile(source.c_str(), opened, nullptr, error);
-  FUZZ_CHECK(input.IsOpen());
+  Result<CInputFile> opening = OpenSourceFile(source.c_str(), opened, nullptr);
+  FUZZ_CHECK(opening.Ok());
+  CInputFile& input = *opening;
   static CSystemDrawSource draws;
   CCoder coder(settings, draws);
   COutputDirectory directory(g_directory, false);

@@ -26,14 +26,13 @@ bool IsBlank(const wxString& line) { return line.find_first_not_of(wxT(" \t")) =
 
 bool ReadPatternFile(const wxString& path, std::vector<wxString>& patterns, wxString& reason) {
   std::string native;
-  std::string content;
-  bool othersMayRead = false;
-  const int error = ToNativePath(path, native) ? LoadSmallFile(native.c_str(), kPatternFileLimit, content, othersMayRead)
-                                               : EILSEQ;
-  if (error != 0) {
-    reason = SystemReason(error);
+  Result<SmallFile> file = ToNativePath(path, native) ? LoadSmallFile(native.c_str(), kPatternFileLimit)
+                                                      : Result<SmallFile>(Fail(EILSEQ));
+  if (!file) {
+    reason = SystemReason(file.Error());
     return false;
   }
+  std::string& content = file->content;
   if (content.size() > kPatternFileLimit) {
     reason = ArgumentMessages::kReasonPatternFileTooLong;
     return false;

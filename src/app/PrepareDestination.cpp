@@ -30,14 +30,14 @@ int PrepareDestinationDirectory(const BatchOptions& options) {
   }
   // A dry run decides as the run does, making nothing. Another run may create it at the same
   // moment, which is as good.
-  const int error = !representable   ? EILSEQ
-                    : options.dryRun ? CheckDirectoryTree(native.c_str())
-                                     : CreateDirectoryTree(native.c_str());
-  if (error != 0) {
+  const Status made = !representable   ? Status(Fail(EILSEQ))
+                     : options.dryRun ? CheckDirectoryTree(native.c_str())
+                                      : CreateDirectoryTree(native.c_str());
+  if (!made) {
     PrintError(ArgumentMessages::kCannotMakeDirectory + options.destination.GetFullPath());
     // The reason, as for every failure, names the directory that could not be made.
     PrintError(kProgramPrefix + PathWithoutSeparator(options.destination.GetFullPath()) + wxT(": ") +
-               SystemReason(error));
+               SystemReason(made.Error()));
     return 1;
   }
   return 0;

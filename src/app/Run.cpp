@@ -89,15 +89,14 @@ int Run(const std::vector<wxString>& arguments, const wxString& programName) {
   // here on the key is in memory: no core file may hold it, and no child process or reader of
   // the process's environment may see it.
   KeepMemoryPrivate();
-  LoaderSettings settings;
-  std::string error;
   std::string note;
-  const bool read = ReadLoaderSettingsFromEnvironment(settings, error, note);
+  Result<LoaderSettings> read = ReadLoaderSettingsFromEnvironment(note);
   ScrubEnvironmentVariable(kKeySetting);
   if (!read) {
-    PrintError(error);
+    WriteConsoleLine(stderr, "", read.Why().text);
     return 1;
   }
+  LoaderSettings& settings = *read;
   if (options.keyCheck) {
     if (!note.empty()) PrintError(note);
     WriteConsoleLine(stdout, "", wxT("Key check value: ") + wxString::FromUTF8(KeyCheckValue(settings).c_str()));

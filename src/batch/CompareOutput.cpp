@@ -16,24 +16,23 @@ namespace {
 constexpr std::size_t kPieceSize = 32 * 1024;
 static_assert(kPieceSize % 8 == 0, "pieces hold whole 8-byte blocks");
 
-Verdict Differs(const wxString& reason) { return Verdict{Verdict::Kind::kDiffers, 0, reason}; }
-Verdict Failed(Verdict::Kind kind, int error) { return Verdict{kind, error, wxString()}; }
+Verdict Differs(const wxString& reason) { return Verdict{Verdict::Kind::kDiffers, reason}; }
 
 // Up to `size` bytes of the source into `buffer`: all of them unless the source ends.
-int FillFromSource(CSourceChunks& source, std::uint8_t* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
+Result<std::size_t> FillFromSource(CSourceChunks& source, std::uint8_t* buffer, std::size_t size) {
+  std::size_t got = 0;
   while (got < size) {
-    std::size_t piece = 0;
-    if (const int error = source.ReadNext(buffer + got, size - got, piece)) return error;
-    if (piece == 0) break;
-    got += piece;
+    const Result<std::size_t> piece = source.ReadNext(buffer + got, size - got);
+    if (!piece) return piece;
+    if (*piece == 0) break;
+    got += *piece;
   }
-  return 0;
+  return got;
 }
 
 // The same for the output, whose reads come short only at its end.
-int FillFromOutput(CInputFile& output, std::uint8_t* buffer, std::size_t size, std::size_t& got) {
-  return output.Read(buffer, size, got);
+Result<std::size_t> FillFromOutput(CInputFile& output, std::uint8_t* buffer, std::size_t size) {
+  return output.Read(buffer, size);
 }
 
 wxString SizeReason(std::int64_t size, std::int64_t expected) {
@@ -43,8 +42,8 @@ wxString SizeReason(std::int64_t size, std::int64_t expected) {
 
 }  // namespace
 
-Verdict CompareOutput(const RunContext& run, SourceFile& source, CInputFile& output, const FileStatus& opened,
-                      bool decrypt) {
+Result<Verdict> CompareOutput(const RunContext& run, SourceFile& source, CInputFile& output, const FileStatus& opened,
+                              const wxString& outputPath, bool decrypt) {
   const std::int64_t header = decrypt ? static_cast<std::int64_t>(FileFormat::kBodyOffset) : 0;
   const std::int64_t expected = source.status.size + header;
   // The sizes both opens saw tell most damage without reading a byte. A source that says it is
@@ -61,12 +60,12 @@ Verdict CompareOutput(const RunContext& run, SourceFile& source, CInputFile& out
   std::int64_t offset = header;  // of the output's next body byte
   std::array<std::uint8_t, FileFormat::kPerFileKeySize> perFileKey{};
   for (;;) {
-    std::size_t sourceGot = 0;
-    if (const int error = FillFromSource(chunks, given.data(), given.size(), sourceGot))
-      return Failed(Verdict::Kind::kSourceError, error);
-    std::size_t got = 0;
-    if (const int error = FillFromOutput(output, read.data(), pending + sourceGot, got))
-      return Failed(Verdict::Kind::kOutputError, error);
+    const Result<std::size_t> fromSource = FillFromSource(chunks, given.data(), given.size());
+    if (!fromSource) return Result<Verdict>(fromSource.Why()).At(source.path);
+    const std::size_t sourceGot = *fromSource;
+    const Result<std::size_t> fromOutput = FillFromOutput(output, read.data(), pending + sourceGot);
+    if (!fromOutput) return Result<Verdict>(fromOutput.Why()).At(outputPath);
+    const std::size_t got = *fromOutput;
     if (pending > 0) {
       if (!body.Start(read.data(), std::min(got, pending))) return Differs(wxT("the header is not one the loader reads"));
       const std::uint8_t* key = read.data() + FileFormat::kHeaderSize + 2;
@@ -93,10 +92,9 @@ Verdict CompareOutput(const RunContext& run, SourceFile& source, CInputFile& out
   // look after the reading to tell (IsUnchanged). Only a source that said it was empty leaves
   // the output's end unknown.
   if (opened.size != expected || source.status.size == 0) {
-    std::size_t extra = 0;
-    if (const int error = FillFromOutput(output, read.data(), 1, extra))
-      return Failed(Verdict::Kind::kOutputError, error);
-    if (extra > 0) return Differs(wxT("it is longer than what the source gives"));
+    const Result<std::size_t> extra = FillFromOutput(output, read.data(), 1);
+    if (!extra) return Result<Verdict>(extra.Why()).At(outputPath);
+    if (*extra > 0) return Differs(wxT("it is longer than what the source gives"));
   }
   Verdict match;
   match.bodiesCompared = true;

@@ -2,16 +2,17 @@
 
 #include "coder/SourceChunks.h"
 #include "platform/SourceFile.h"
+#include "platform/SystemError.h"
 
-CopyOutcome CopyContents(CInputFile& input, const FileStatus& opened, CAtomicFile& output, const SourceHead* head) {
+Status CopyContents(CInputFile& input, const FileStatus& opened, CAtomicFile& output, const SourceHead* head) {
   CChunkBuffer buffer(&opened);
   CSourceChunks source(input, &opened, head);
   for (;;) {
-    std::size_t got = 0;
-    if (const int error = source.ReadNext(buffer.Data(), buffer.Size(), got)) return CopyOutcome{error, false};
-    if (got == 0) break;
-    if (!output.Write(buffer.Data(), got)) return CopyOutcome{output.Error(), false};
+    const Result<std::size_t> got = source.ReadNext(buffer.Data(), buffer.Size());
+    if (!got) return got.Why();
+    if (*got == 0) break;
+    if (Status wrote = output.Write(buffer.Data(), *got); !wrote) return wrote;
   }
-  if (!IsUnchanged(input, opened)) return CopyOutcome{0, true};
-  return CopyOutcome{output.Commit() ? 0 : output.Error(), false};
+  if (!IsUnchanged(input, opened)) return Fail(FileError::kChangedWhileRead);
+  return output.Commit();
 }

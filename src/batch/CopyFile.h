@@ -5,15 +5,10 @@
 #include "platform/FileStatus.h"
 
 #include "platform/InputFile.h"
-
-// How copying the contents ended: 0 when the whole source is in place, else the errno of the
-// failure; or the source changed while it was read.
-struct CopyOutcome {
-  int error = 0;
-  bool sourceChanged = false;
-};
+#include "platform/Result.h"
 
 // Copies `input`, opened as `opened`, into `output` and commits it; `head`, when given, holds
-// the bytes before the file's position.
-CopyOutcome CopyContents(CInputFile& input, const FileStatus& opened, CAtomicFile& output,
+// the bytes before the file's position. A failure of reading or writing, or
+// FileError::kChangedWhileRead when the source changed while it was read.
+Status CopyContents(CInputFile& input, const FileStatus& opened, CAtomicFile& output,
                          const SourceHead* head = nullptr);

@@ -55,8 +55,9 @@ void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<Lis
     if (entry.hidden || !NameFromNative(entry.nativeName, candidate.name)) continue;
     EntryType type = entry.type;
     if (type == EntryType::kUnknown) {
-      FileStatus status;
-      if (level.destination.Look(entry.nativeName, false, status) != 0 || status.isLink) continue;
+      const Result<FileStatus> looked = level.destination.Look(entry.nativeName, false);
+      if (!looked || looked->isLink) continue;
+      const FileStatus& status = *looked;
       type = status.isDirectory ? EntryType::kDirectory : status.isRegular ? EntryType::kFile : EntryType::kOther;
     }
     if (pass.run.options.filter.IsExcluded(level.relativePath + candidate.name, type == EntryType::kDirectory))
@@ -72,19 +73,19 @@ void SortEntries(const Pass& pass, const PassLevel& level, const std::vector<Lis
 
 // Opens the source directory that the destination subdirectory `name` mirrors, links followed as
 // the walk follows them. Where names fold, a source directory "Sub" wrote into the "sub" found
-// here. 0, or the error of the last try.
-int OpenSourceChild(const PassLevel& level, bool namesFold, const Candidate& subdirectory, CDirectory& child) {
-  const int error = level.source.OpenChild(subdirectory.nativeName, true, child);
-  if (error != ENOENT || !namesFold) return error;
-  std::vector<ListedEntry> listed;
-  if (level.source.List(listed) != 0) return error;
+// here. The directory, or the error of the last try.
+Result<CDirectory> OpenSourceChild(const PassLevel& level, bool namesFold, const Candidate& subdirectory) {
+  Result<CDirectory> child = level.source.OpenChild(subdirectory.nativeName, true);
+  if (child.Error() != ENOENT || !namesFold) return child;
+  const Result<std::vector<ListedEntry>> listed = level.source.List();
+  if (!listed) return child;
   const wxString folded = FoldedName(subdirectory.name);
-  for (const ListedEntry& entry : listed) {
+  for (const ListedEntry& entry : *listed) {
     wxString name;
     if (NameFromNative(entry.nativeName, name) && FoldedName(name) == folded)
-      return level.source.OpenChild(entry.nativeName, true, child);
+      return level.source.OpenChild(entry.nativeName, true);
   }
-  return error;
+  return child;
 }
 
 void DeleteOutputFile(Pass& pass, const PassLevel& level, const Candidate& file) {
@@ -96,11 +97,14 @@ void DeleteOutputFile(Pass& pass, const PassLevel& level, const Candidate& file)
                                                   std::size_t size) {
     return IsStaleOutput(pass.sources, encrypted, opened, start, size);
   };
-  int error = 0;
-  const Removal removal = level.destination.RemoveOutput(file.nativeName,
-                                                         encrypted ? FileFormat::kBodyOffset : 0, isOutput, dryRun, error);
+  const Result<Removal> removal = level.destination.RemoveOutput(
+      file.nativeName, encrypted ? FileFormat::kBodyOffset : 0, isOutput, dryRun);
   const wxString path = level.destinationPath + file.name;
-  switch (removal) {
+  if (!removal) {
+    pass.logger.Report(Messages::kCannotDelete, path, SystemReason(removal.Error()));
+    return;
+  }
+  switch (*removal) {
     case Removal::kRemoved:
       pass.logger.Report(dryRun ? Messages::kWouldDelete : Messages::kDeleted, path);
       break;
@@ -108,9 +112,6 @@ void DeleteOutputFile(Pass& pass, const PassLevel& level, const Candidate& file)
       break;
     case Removal::kReplaced:
       pass.logger.Report(Messages::kCannotDelete, path, Messages::kReasonChangedWhileRead);
-      break;
-    case Removal::kFailed:
-      pass.logger.Report(Messages::kCannotDelete, path, SystemReason(error));
       break;
   }
 }
@@ -124,24 +125,28 @@ void EnterSubdirectory(Pass& pass, const PassLevel& level, const Candidate& subd
   child.destinationPath = level.destinationPath + subdirectory.name + wxFileName::GetPathSeparator();
   child.sourcePath = level.sourcePath + subdirectory.name + wxFileName::GetPathSeparator();
   child.relativePath = level.relativePath + subdirectory.name + wxT('/');
-  int error = level.destination.OpenChild(nativeName, false, child.destination);
+  Result<CDirectory> opened = level.destination.OpenChild(nativeName, false);
+  const int error = opened.Error();
   // A link is never entered, also one swapped in since the listing; one that went away or
   // became a file has nothing to delete.
   if (error == FileError::kLink || error == ENOENT || error == ENOTDIR) return;
-  FileStatus self;
-  if (error == 0) error = child.destination.LookAtSelf(self);
-  if (error != 0) {
+  if (opened) child.destination = std::move(*opened);
+  const Result<FileStatus> self = opened ? child.destination.LookAtSelf() : Result<FileStatus>(opened.Why());
+  if (!self) {
     pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(child.destinationPath),
-                       SystemReason(error));
+                       SystemReason(self.Error()));
     return;
   }
-  if (IsWalkedSource(pass.sources.directories, self.identity)) return;
+  if (IsWalkedSource(pass.sources.directories, self->identity)) return;
   if (level.source.IsOpen()) {
     // Links followed, as the walk follows them: a source directory reached through a link still
     // has its outputs here.
-    error = OpenSourceChild(level, pass.namesFold, subdirectory, child.source);
-    if (error != 0 && error != ENOENT && error != ENOTDIR) {
-      pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(child.sourcePath), SystemReason(error));
+    Result<CDirectory> source = OpenSourceChild(level, pass.namesFold, subdirectory);
+    const int sourceError = source.Error();
+    if (source) child.source = std::move(*source);
+    if (!source && sourceError != ENOENT && sourceError != ENOTDIR) {
+      pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(child.sourcePath),
+                         SystemReason(sourceError));
       return;
     }
   }
@@ -150,12 +155,13 @@ void EnterSubdirectory(Pass& pass, const PassLevel& level, const Candidate& subd
 
 // The directory's files in byte order of their names, then, with -R, its subdirectories.
 void PassDirectory(Pass& pass, const PassLevel& level) {
-  std::vector<ListedEntry> listed;
-  if (const int error = level.destination.List(listed)) {
+  const Result<std::vector<ListedEntry>> listing = level.destination.List();
+  if (!listing) {
     pass.logger.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(level.destinationPath),
-                       SystemReason(error));
+                       SystemReason(listing.Error()));
     return;
   }
+  const std::vector<ListedEntry>& listed = *listing;
   std::vector<Candidate> files;
   std::vector<Candidate> subdirectories;
   SortEntries(pass, level, listed, files, subdirectories);
@@ -187,17 +193,19 @@ void DeleteStaleOutputs(const RunContext& run, Logger& logger, const wxFileName&
   PassLevel root;
   root.sourcePath = PathWithSeparator(source);
   root.destinationPath = PathWithSeparator(destination);
-  int error = root.destination.Open(destinationNative);
+  const Status opened = root.destination.Open(destinationNative);
   // No destination directory (a dry run, or nothing to write yet): nothing in it to delete.
-  if (error == ENOENT || error == ENOTDIR) return;
-  if (error != 0) {
-    logger.Report(Messages::kCannotReadDirectory, destination.GetPath(wxPATH_GET_VOLUME), SystemReason(error));
+  if (opened.Error() == ENOENT || opened.Error() == ENOTDIR) return;
+  if (!opened) {
+    logger.Report(Messages::kCannotReadDirectory, destination.GetPath(wxPATH_GET_VOLUME),
+                  SystemReason(opened.Error()));
     return;
   }
-  FileStatus self;
-  if (root.destination.LookAtSelf(self) == 0 && IsWalkedSource(sources.directories, self.identity)) return;
-  if ((error = root.source.Open(sourceNative)) != 0) {
-    logger.Report(Messages::kCannotReadDirectory, source.GetPath(wxPATH_GET_VOLUME), SystemReason(error));
+  const Result<FileStatus> self = root.destination.LookAtSelf();
+  if (self && IsWalkedSource(sources.directories, self->identity)) return;
+  if (const Status sourceOpened = root.source.Open(sourceNative); !sourceOpened) {
+    logger.Report(Messages::kCannotReadDirectory, source.GetPath(wxPATH_GET_VOLUME),
+                  SystemReason(sourceOpened.Error()));
     return;
   }
   Pass pass{run, logger, sources, run.outputs != nullptr && run.outputs->NamesFold()};

@@ -75,7 +75,9 @@ class CFileBatch {
 // is looked at.
 bool IsDirectoryEntry(const WalkLevel& level, Entry& entry) {
   if (entry.listed->type != EntryType::kUnknown) return entry.listed->type == EntryType::kDirectory;
-  if (level.source->Look(entry.listed->nativeName, true, entry.status) != 0) return false;
+  const Result<FileStatus> looked = level.source->Look(entry.listed->nativeName, true);
+  if (!looked) return false;
+  entry.status = *looked;
   entry.looked = true;
   return entry.status.isDirectory;
 }
@@ -149,10 +151,12 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
     }
     // A link or an entry the listing could not type: whether it is a directory decides here.
     if (!entry.looked) {
-      if (const int error = level.source->Look(entry.listed->nativeName, true, entry.status)) {
-        ReportUnreachable(batch.Lines(), Messages::kCannotOpenForReading, entry.path, error);
+      const Result<FileStatus> looked = level.source->Look(entry.listed->nativeName, true);
+      if (!looked) {
+        ReportUnreachable(batch.Lines(), Messages::kCannotOpenForReading, entry.path, looked.Error());
         continue;
       }
+      entry.status = *looked;
       entry.looked = true;
     }
     if (entry.status.isDirectory) {
@@ -168,7 +172,9 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
 void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
   const std::string& nativeName = entry.listed->nativeName;
   if (!entry.looked) {
-    if (const int error = level.source->Look(nativeName, true, entry.status)) {
+    const Result<FileStatus> looked = level.source->Look(nativeName, true);
+    if (looked) entry.status = *looked;
+    if (const int error = looked.Error()) {
       // A dangling link is no directory; the file pass answers for it when it is on a list.
       if (entry.listed->type == EntryType::kDirectory || error == ENAMETOOLONG) {
         ReportUnreachable(walk.work, Messages::kCannotReadDirectory, entry.path, error);
@@ -210,18 +216,17 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
   child.relativePath = level.relativePath + entry.name + wxT('/');
   child.depth = level.depth + 1;
   child.destination = std::make_shared<COutputDirectory>(level.destination, nativeName);
-  bool exists = false;
-  if (child.destination->Look(exists) == FileError::kLink) {
+  if (child.destination->Look().Error() == FileError::kLink) {
     walk.work.Report(Messages::kDestinationLink, PathWithoutSeparator(child.destinationPath),
                      SystemReason(FileError::kLink));
     return;
   }
-  auto source = std::make_shared<CDirectory>();
-  if (const int error = level.source->OpenChild(nativeName, true, *source)) {
-    ReportUnreachable(walk.work, Messages::kCannotReadDirectory, entry.path, error);
+  Result<CDirectory> source = level.source->OpenChild(nativeName, true);
+  if (!source) {
+    ReportUnreachable(walk.work, Messages::kCannotReadDirectory, entry.path, source.Error());
     return;
   }
-  child.source = source;
+  child.source = std::make_shared<CDirectory>(std::move(*source));
   EnterBounds(walk.bounds, identity);
   WalkDirectory(walk, child);
   LeaveBounds(walk.bounds);
@@ -230,11 +235,13 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
 }  // namespace
 
 void WalkDirectory(Walk& walk, const WalkLevel& level) {
-  std::vector<ListedEntry> listed;
-  if (const int error = level.source->List(listed)) {
-    walk.work.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(level.sourcePath), SystemReason(error));
+  const Result<std::vector<ListedEntry>> listing = level.source->List();
+  if (!listing) {
+    walk.work.Report(Messages::kCannotReadDirectory, PathWithoutSeparator(level.sourcePath),
+                     SystemReason(listing.Error()));
     return;
   }
+  const std::vector<ListedEntry>& listed = *listing;
   std::vector<Entry> entries(listed.size());
   for (std::size_t i = 0; i < listed.size(); ++i) {
     Entry& entry = entries[i];

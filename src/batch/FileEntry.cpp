@@ -48,10 +48,15 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
   if (!file.looked) {
     // -U decides by the source's status, mostly without reading it; otherwise the file is read
     // anyway, and opening it tells its status.
-    const int error = options.update
-                          ? directories.source->Look(file.nativeName, true, looked)
-                          : OpenSource(*directories.source, file.nativeName, &file.status, options.dryRun, input);
-    if (error != 0) return ReportUnreachable(logger, Messages::kCannotOpenForReading, input.path, error);
+    Status opened;
+    if (options.update) {
+      const Result<FileStatus> look = directories.source->Look(file.nativeName, true);
+      if (look) looked = *look;
+      opened = look ? Status() : Status(look.Why());
+    } else {
+      opened = OpenSource(*directories.source, file.nativeName, &file.status, options.dryRun, input);
+    }
+    if (!opened) return ReportUnreachable(logger, Messages::kCannotOpenForReading, input.path, opened.Error());
     if (input.file.IsOpen()) looked = input.status;
     if (!AdmitSource(run, logger, input.path, looked)) return;
   }
@@ -59,7 +64,7 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
                                                     directories.destinationPath + file.destinationName);
   const auto contentMatches = [&] {
     SourceFile source;
-    return OpenSource(*directories.source, file.nativeName, &looked, true, source) == 0 &&
+    return OpenSource(*directories.source, file.nativeName, &looked, true, source) &&
            OutputHoldsSource(run, source, destination, file.encrypt);
   };
   if (options.update && DestinationIsUpToDate(run, SourcePlace{directories.source.get(), file.nativeName, input.path},
@@ -69,8 +74,8 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
   }
   // Before anything is created for it: a file that cannot be read gets no destination directory.
   if (!input.file.IsOpen()) {
-    if (const int error = OpenSource(*directories.source, file.nativeName, &looked, options.dryRun, input)) {
-      logger.Report(Messages::kCannotOpenForReading, input.path, SystemReason(error));
+    if (Status opened = OpenSource(*directories.source, file.nativeName, &looked, options.dryRun, input); !opened) {
+      logger.Report(Messages::kCannotOpenForReading, input.path, SystemReason(opened.Error()));
       return;
     }
   }
@@ -90,8 +95,7 @@ bool EntryOfPaths(const wxString& source, const wxString& destination, bool encr
   file.nativeName = sourceNative;
   file.encrypt = encrypt;
   // A look that fails leaves no status: opening the source looks again and tells why.
-  file.status = FileStatus();
-  working->Look(sourceNative, true, file.status);
+  file.status = working->Look(sourceNative, true).ValueOr(FileStatus());
   directories.source = working;
   directories.sourcePath.clear();
   file.destinationName = destination;

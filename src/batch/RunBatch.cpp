@@ -63,9 +63,10 @@ void WalkDirectoryRun(const RunContext& run, Logger& logger, const FileTime& run
   COrderedWork work(logger, WorkerCount(options.workers));
   Walk walk{local, work, TreeBounds()};
   auto opened = std::make_shared<CDirectory>();
-  const int error = named ? opened->Open(sourceNative) : EILSEQ;
-  if (error != 0) {
-    work.Report(Messages::kCannotReadDirectory, source.GetPath(wxPATH_GET_VOLUME), SystemReason(error));
+  const Status openedSource = named ? opened->Open(sourceNative) : Fail(EILSEQ);
+  if (!openedSource) {
+    work.Report(Messages::kCannotReadDirectory, source.GetPath(wxPATH_GET_VOLUME),
+                SystemReason(openedSource.Error()));
     work.Finish();
     return;
   }

@@ -128,8 +128,9 @@ void CRunOutputs::Identify(const wxString& key, const std::shared_ptr<COutputDir
     const std::lock_guard<std::mutex> hold(m_mutex);
     if (DirectoryLocked(key, directory).identified) return;
   }
-  FileIdentity identity;
-  if (directory->Identify(identity) != 0) return;
+  const Result<FileIdentity> identified = directory->Identify();
+  if (!identified) return;
+  const FileIdentity& identity = *identified;
   const std::lock_guard<std::mutex> hold(m_mutex);
   // Still there: the caller's directory object holds it.
   Directory& entry = DirectoryLocked(key, directory);

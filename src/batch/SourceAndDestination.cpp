@@ -2,28 +2,30 @@
 
 #include <cerrno>
 
-int OpenSource(const CDirectory& directory, const std::string& name, const FileStatus* looked, bool keepAccessTime,
-               SourceFile& source) {
-  int error = 0;
-  source.file = directory.OpenFile(name, source.status, looked, keepAccessTime, error);
-  return error;
+Status OpenSource(const CDirectory& directory, const std::string& name, const FileStatus* looked,
+                  bool keepAccessTime, SourceFile& source) {
+  Result<CInputFile> file = directory.OpenFile(name, source.status, looked, keepAccessTime);
+  if (!file) return file.Why();
+  source.file = std::move(*file);
+  return Status();
 }
 
-int ReadSourceHead(SourceFile& source) {
-  if (source.headRead) return 0;
+Status ReadSourceHead(SourceFile& source) {
+  if (source.headRead) return Status();
   // The file's own size, when it tells one, so that a small file is read to its end at once.
   const std::size_t want = source.status.size > 0 && static_cast<std::uint64_t>(source.status.size) < source.head.size()
                                ? static_cast<std::size_t>(source.status.size)
                                : source.head.size();
-  if (const int error = source.file.Read(source.head.data(), want, source.headSize)) return error;
+  const Result<std::size_t> got = source.file.Read(source.head.data(), want);
+  if (!got) return got.Why();
+  source.headSize = *got;
   source.headRead = true;
-  return 0;
+  return Status();
 }
 
-int ClassifySource(SourceFile& source, FileFormat::Kind& kind) {
-  if (const int error = ReadSourceHead(source)) return error;
-  kind = FileFormat::KindOf(source.head.data(), source.headSize);
-  return 0;
+Result<FileFormat::Kind> ClassifySource(SourceFile& source) {
+  if (Status read = ReadSourceHead(source); !read) return read.Why();
+  return FileFormat::KindOf(source.head.data(), source.headSize);
 }
 
 bool IsEncryptedSource(const DiskInterface& disk, const SourcePlace& source, const FileStatus* looked) {
@@ -43,7 +45,7 @@ Destination LookAtDestination(const DiskInterface& disk, std::shared_ptr<COutput
   const Result<FileStatus> looked = disk.LookAtOutput(PlaceOf(destination));
   destination.present = looked.Ok();
   if (looked) destination.status = *looked;
-  destination.lookError = looked.Error() == ENOENT ? 0 : looked.Error();
+  if (!looked && looked.Error() != ENOENT) destination.look = looked.Why();
   return destination;
 }
 

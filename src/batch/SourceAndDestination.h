@@ -6,6 +6,7 @@
 #include "platform/FileStatus.h"
 #include "platform/InputFile.h"
 #include "platform/OutputDirectory.h"
+#include "platform/Result.h"
 
 #include <wx/string.h>
 
@@ -26,17 +27,17 @@ struct SourceFile {
   bool headRead = false;
 };
 
-// Reads the head of an opened source (see SourceFile). 0 or the error.
-int ReadSourceHead(SourceFile& source);
+// Reads the head of an opened source (see SourceFile).
+Status ReadSourceHead(SourceFile& source);
 // What an opened source is, by its head (read if it was not): a source to encrypt, an encrypted
-// file, or one that only starts like one. 0 or the error of reading it.
-int ClassifySource(SourceFile& source, FileFormat::Kind& kind);
+// file, or one that only starts like one; or the error of reading it.
+Result<FileFormat::Kind> ClassifySource(SourceFile& source);
 // True when the source can be read and is an encrypted file; `looked` is the caller's look at it.
 bool IsEncryptedSource(const DiskInterface& disk, const SourcePlace& source, const FileStatus* looked);
 
 // Opens the entry `name` of `directory` the way every source is opened (see OpenSourceFile);
-// `looked` is the caller's look at it a moment ago, if any. 0 or the error.
-int OpenSource(const CDirectory& directory, const std::string& name, const FileStatus* looked, bool keepAccessTime,
+// `looked` is the caller's look at it a moment ago, if any.
+Status OpenSource(const CDirectory& directory, const std::string& name, const FileStatus* looked, bool keepAccessTime,
                SourceFile& source);
 
 // One look at a destination, links not followed, taken once and used by every check before
@@ -46,7 +47,7 @@ struct Destination {
   std::shared_ptr<COutputDirectory> directory;
   std::string name;     // within the directory
   bool named = false;   // the path has a native form
-  int lookError = 0;    // the look failed for another reason than that nothing is there
+  Status look;          // failed for another reason than that nothing is there
   // Something is there, `status` tells what; without it nothing was, and a commit never replaces
   // what appears meanwhile.
   bool present = false;

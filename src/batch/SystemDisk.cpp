@@ -11,39 +11,27 @@ namespace {
 class CSystemDisk final : public DiskInterface {
  public:
   Result<FileStatus> LookAtSource(const SourcePlace& place) const override {
-    FileStatus status;
-    if (const int error = place.directory->Look(place.name, true, status)) return Fail(error, place.path);
-    return status;
+    return place.directory->Look(place.name, true).At(place.path);
   }
 
   Result<std::size_t> ReadSourceStart(const SourcePlace& place, const FileStatus* looked, std::uint8_t* buffer,
                                       std::size_t size) const override {
-    std::size_t got = 0;
-    if (const int error = place.directory->ReadFileStart(place.name, looked, buffer, size, got))
-      return Fail(error, place.path);
-    return got;
+    return place.directory->ReadFileStart(place.name, looked, buffer, size).At(place.path);
   }
 
   Result<FileStatus> LookAtOutput(const OutputPlace& place) const override {
-    FileStatus status;
-    if (const int error = place.directory->LookAtEntry(place.name, status)) return Fail(error, place.path);
-    return status;
+    return place.directory->LookAtEntry(place.name).At(place.path);
   }
 
   Result<std::size_t> ReadOutputStart(const OutputPlace& place, const FileStatus* looked, std::uint8_t* buffer,
                                       std::size_t size) const override {
-    std::size_t got = 0;
-    if (const int error = place.directory->ReadEntryStart(place.name, buffer, size, got, looked))
-      return Fail(error, place.path);
-    return got;
+    return place.directory->ReadEntryStart(place.name, buffer, size, looked).At(place.path);
   }
 
   Result<FileStatus> LookAtPath(const wxString& path) const override {
     std::string native;
     if (!ToNativePath(path, native)) return Fail(EILSEQ, path);
-    FileStatus status;
-    if (const int error = ::LookAtPath(native.c_str(), status)) return Fail(error, path);
-    return status;
+    return ::LookAtPath(native.c_str()).At(path);
   }
 
   Result<wxString> ResolvedPath(const wxString& path) const override {
@@ -56,11 +44,11 @@ class CSystemDisk final : public DiskInterface {
   }
 
   Result<std::vector<std::string>> ListNames(const CDirectory& directory, const wxString& path) const override {
-    std::vector<ListedEntry> listed;
-    if (const int error = directory.List(listed)) return Fail(error, path);
+    Result<std::vector<ListedEntry>> listed = directory.List();
+    if (!listed) return Result<std::vector<std::string>>(listed.Why()).At(path);
     std::vector<std::string> names;
-    names.reserve(listed.size());
-    for (ListedEntry& entry : listed) names.push_back(std::move(entry.nativeName));
+    names.reserve(listed->size());
+    for (ListedEntry& entry : *listed) names.push_back(std::move(entry.nativeName));
     return names;
   }
 };

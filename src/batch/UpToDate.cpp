@@ -21,7 +21,7 @@ constexpr std::size_t kPerFileKeyOffset = FileFormat::kHeaderSize + 2;
 bool HasDerivedKey(const RunContext& run, SourceFile& source, const std::uint8_t* perFileKey) {
   if (run.derivation == nullptr) return true;
   std::uint8_t derived[FileFormat::kPerFileKeySize];
-  if (PerFileKeyOfSource(*run.derivation, source.file, derived) != 0) return false;
+  if (!PerFileKeyOfSource(*run.derivation, source.file, derived)) return false;
   const bool same = std::memcmp(derived, perFileKey, sizeof derived) == 0;
   WipeMemory(derived, sizeof derived);
   return same;
@@ -63,7 +63,7 @@ bool EncryptedStartMatches(const RunContext& run, const SourcePlace& source, con
   if (std::memcmp(block, input, *size) != 0) return false;
   if (run.derivation == nullptr) return true;
   SourceFile whole;
-  return OpenSource(*source.directory, source.name, &looked, true, whole) == 0 &&
+  return OpenSource(*source.directory, source.name, &looked, true, whole) &&
          HasDerivedKey(run, whole, output + kPerFileKeyOffset);
 }
 
@@ -77,17 +77,22 @@ bool DestinationIsUpToDate(const RunContext& run, const SourcePlace& source, con
 
 bool OutputHoldsSource(const RunContext& run, SourceFile& source, const Destination& destination, bool encrypt) {
   FileFormat::Kind kind = FileFormat::Kind::kPlain;
-  if (encrypt && ClassifySource(source, kind) != 0) return false;
+  if (encrypt) {
+    const Result<FileFormat::Kind> classified = ClassifySource(source);
+    if (!classified) return false;
+    kind = *classified;
+  }
   // Refused when it is written; there is no output to compare.
   if (kind == FileFormat::Kind::kInvalidHeader) return false;
   FileStatus opened;
-  int error = 0;
-  CInputFile output =
-      destination.directory->OpenEntryForReading(destination.name, opened, error, &destination.status);
-  if (!output.IsOpen() || IsSameFile(opened, source.status)) return false;
+  Result<CInputFile> opening =
+      destination.directory->OpenEntryForReading(destination.name, opened, &destination.status);
+  if (!opening || IsSameFile(opened, source.status)) return false;
+  CInputFile& output = *opening;
   const bool decrypt = encrypt && kind == FileFormat::Kind::kPlain;
-  const Verdict verdict = CompareOutput(run, source, output, opened, decrypt);
-  if (verdict.kind != Verdict::Kind::kMatch) return false;
+  const Result<Verdict> compared = CompareOutput(run, source, output, opened, destination.path, decrypt);
+  if (!compared || compared->kind != Verdict::Kind::kMatch) return false;
+  const Verdict& verdict = *compared;
   // What was compared must be one version of each.
   if (!IsUnchanged(source.file, source.status) || !IsUnchanged(output, opened)) return false;
   // The comparison read the per-file key with the header.

@@ -21,10 +21,12 @@ void VerifyOutput(const RunContext& run, Logger& logger, SourceFile& source, COu
                   const std::string& name, const wxString& path, bool encrypt) {
   FileFormat::Kind kind = FileFormat::Kind::kPlain;
   if (encrypt) {
-    if (const int error = ClassifySource(source, kind)) {
-      logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(error));
+    const Result<FileFormat::Kind> classified = ClassifySource(source);
+    if (!classified) {
+      logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(classified.Error()));
       return;
     }
+    kind = *classified;
   }
   // A run refuses it, so there is no output to check.
   if (kind == FileFormat::Kind::kInvalidHeader) {
@@ -32,9 +34,9 @@ void VerifyOutput(const RunContext& run, Logger& logger, SourceFile& source, COu
     return;
   }
   FileStatus opened;
-  int error = 0;
-  CInputFile output = directory.OpenEntryForReading(name, opened, error);
-  if (!output.IsOpen()) {
+  Result<CInputFile> opening = directory.OpenEntryForReading(name, opened);
+  if (!opening) {
+    const int error = opening.Error();
     switch (error) {
       case ENOENT:
         return logger.Report(Messages::kMissing, path);
@@ -54,17 +56,18 @@ void VerifyOutput(const RunContext& run, Logger& logger, SourceFile& source, COu
     logger.Report(Messages::kSameFile, source.path, Messages::kReasonSameFile);
     return;
   }
+  CInputFile& output = *opening;
   const bool decrypt = encrypt && kind == FileFormat::Kind::kPlain;
-  const Verdict verdict = CompareOutput(run, source, output, opened, decrypt);
+  const Result<Verdict> compared = CompareOutput(run, source, output, opened, path, decrypt);
+  const Verdict verdict = compared.ValueOr(Verdict());
   // An empty body matches under any key and tells nothing.
   if (decrypt && verdict.bodiesCompared && source.status.size > 0 && run.verified != nullptr) {
     ++run.verified->compared;
     if (verdict.firstDifference == static_cast<std::int64_t>(FileFormat::kBodyOffset)) ++run.verified->fromFirstByte;
   }
-  if (verdict.kind == Verdict::Kind::kSourceError) {
-    logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(verdict.error));
-  } else if (verdict.kind == Verdict::Kind::kOutputError) {
-    logger.Report(Messages::kCannotOpenForReading, path, SystemReason(verdict.error));
+  if (!compared) {
+    // The file that could not be read.
+    logger.Report(Messages::kCannotOpenForReading, compared.Why().path, SystemReason(compared.Error()));
   } else if (!IsUnchanged(source.file, source.status)) {
     // Whatever was found, it is not about one version of the source.
     ReportWithReasonAt(logger, Messages::kDoesNotMatch, path, source.path, Messages::kReasonChangedWhileRead);
@@ -83,9 +86,9 @@ void VerifyFileEntry(const RunContext& run, Logger& logger, const DirectoryPair&
   SourceFile source;
   source.path = directories.sourcePath + file.name;
   // Read without leaving a trace where the system allows it: a check changes nothing.
-  if (const int error = OpenSource(*directories.source, file.nativeName, &file.status, true, source)) {
-    if (!file.looked) return ReportUnreachable(logger, Messages::kCannotOpenForReading, source.path, error);
-    logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(error));
+  if (Status opened = OpenSource(*directories.source, file.nativeName, &file.status, true, source); !opened) {
+    if (!file.looked) return ReportUnreachable(logger, Messages::kCannotOpenForReading, source.path, opened.Error());
+    logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(opened.Error()));
     return;
   }
   // A file the walk handed over unlooked is taken or left out by what was opened.

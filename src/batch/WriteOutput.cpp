@@ -17,14 +17,6 @@
 
 namespace {
 
-// How the write ended, whichever way it was made.
-struct WriteResult {
-  int error = 0;              // 0: written
-  bool created = true;        // false: the destination could not even be started
-  bool sourceChanged = false;
-  bool readFailed = false;    // the error came from reading the source, not from the destination
-};
-
 // Whether the run may ask which file this output became: a later source that maps to the same
 // entry is told apart by it (CRunOutputs), after a look at the destination. In a directory that
 // was not there when the run first looked at it nothing is looked at (only this run can have put
@@ -32,8 +24,9 @@ struct WriteResult {
 // the folded path: there the new file need not be looked at.
 bool IdentityWanted(const RunContext& run, const Destination& destination) {
   if (run.outputs == nullptr) return false;
-  bool existed = true;
-  return destination.directory == nullptr || destination.directory->Look(existed) != 0 || existed;
+  if (destination.directory == nullptr) return true;
+  const Result<bool> existed = destination.directory->Look();
+  return !existed || *existed;
 }
 
 OutputPolicy PolicyFor(const RunContext& run, const SourceFile& source, const Destination& destination) {
@@ -59,63 +52,61 @@ bool WrittenByThisRun(const RunContext& run, const Destination& destination) {
   return now && run.outputs->Contains(destination.path, *now, destination.directory);
 }
 
-void ReportFailure(const RunContext& run, Logger& logger, bool copy, const SourceFile& source,
-                   const Destination& destination, const WriteResult& result) {
-  if (result.error == EEXIST) {
+// `started`: the destination was made ready for writing (opened, or with -N checked), and the
+// failure came after.
+void ReportFailure(const RunContext& run, Logger& logger, bool copy, bool started, const SourceFile& source,
+                   const Destination& destination, const Status& result) {
+  const int error = result.Error();
+  if (error == EEXIST) {
     if (WrittenByThisRun(run, destination)) {
       logger.Report(Messages::kWrittenThisRun, destination.path, Messages::kReasonWrittenThisRun);
     } else {
       logger.Report(Messages::kWillNotProcess, destination.path);
     }
-  } else if (result.error == FileError::kNotRegular) {
-    logger.Report(Messages::kNotRegularDestination, destination.path, SystemReason(result.error));
-  } else if (result.sourceChanged) {
+  } else if (error == FileError::kNotRegular) {
+    logger.Report(Messages::kNotRegularDestination, destination.path, SystemReason(error));
+  } else if (error == FileError::kChangedWhileRead) {
     logger.Report(copy ? Messages::kCannotCopy : Messages::kCouldNotEncrypt, source.path,
                   Messages::kReasonChangedWhileRead);
-  } else if (copy && !result.created) {
-    logger.Report(Messages::kCannotOpen, destination.path, SystemReason(result.error));
+  } else if (copy && !started) {
+    logger.Report(Messages::kCannotOpen, destination.path, SystemReason(error));
   } else {
     // The event is about the source either way; the reason names what the system refused.
     ReportWithReasonAt(logger, copy ? Messages::kCannotCopy : Messages::kCouldNotEncrypt, source.path,
-                       result.readFailed ? source.path : destination.path, SystemReason(result.error));
+                       result.Why().path, SystemReason(error));
   }
 }
 
-WriteResult Encrypt(const RunContext& run, SourceFile& source, const Destination& destination,
-                    const OutputPolicy& policy) {
+// A failure of reading the source, or a source that changed meanwhile, is the source's; any other,
+// the destination's.
+Status PlacedAt(Status written, const SourceFile& source, const Destination& destination) {
+  const bool reading = source.file.Failed() || written.Error() == FileError::kChangedWhileRead;
+  return std::move(written.At(reading ? source.path : destination.path));
+}
+
+Status Encrypt(const RunContext& run, SourceFile& source, const Destination& destination,
+               const OutputPolicy& policy) {
   CCoder coder(run.settings, run.draws, run.cycle);
   coder.DeriveKeysFrom(run.derivation);
   coder.ShareBodyThreads(run.bodyThreads);
-  WriteResult result;
   const SourceHead head{source.head.data(), source.headSize};
-  if (coder.EncryptFile(source.file, *destination.directory, destination.name, policy, &source.status,
-                        source.headRead ? &head : nullptr)) {
-    if (run.outputs != nullptr && policy.learnIdentity)
-      run.outputs->Add(destination.path, coder.Written(), destination.directory);
-    return result;
-  }
-  result.sourceChanged = coder.SourceChanged();
-  if (!result.sourceChanged) result.error = coder.FailureError();
-  result.readFailed = source.file.Failed();
-  return result;
+  Status written = coder.EncryptFile(source.file, *destination.directory, destination.name, policy, &source.status,
+                                     source.headRead ? &head : nullptr);
+  if (written && run.outputs != nullptr && policy.learnIdentity)
+    run.outputs->Add(destination.path, coder.Written(), destination.directory);
+  return PlacedAt(std::move(written), source, destination);
 }
 
-WriteResult Copy(const RunContext& run, SourceFile& source, const Destination& destination,
-                 const OutputPolicy& policy) {
-  CAtomicFile output;
-  WriteResult result;
-  result.created = output.Open(*destination.directory, destination.name, policy);
+// Copies into `output`, opened for the destination.
+Status Copy(const RunContext& run, SourceFile& source, const Destination& destination, const OutputPolicy& policy,
+            CAtomicFile& output) {
   const SourceHead head{source.head.data(), source.headSize};
-  const CopyOutcome outcome = result.created ? CopyContents(source.file, source.status, output,
-                                                            source.headRead ? &head : nullptr)
-                                             : CopyOutcome{output.Error(), false};
-  result.readFailed = source.file.Failed();
+  Status written = CopyContents(source.file, source.status, output, source.headRead ? &head : nullptr);
+  written = PlacedAt(std::move(written), source, destination);
   source.file.Close();
-  result.error = outcome.error;
-  result.sourceChanged = outcome.sourceChanged;
-  if (result.error == 0 && run.outputs != nullptr && policy.learnIdentity)
+  if (written && run.outputs != nullptr && policy.learnIdentity)
     run.outputs->Add(destination.path, output.Written(), destination.directory);
-  return result;
+  return written;
 }
 
 }  // namespace
@@ -128,10 +119,12 @@ void WriteOutput(const RunContext& run, Logger& logger, SourceFile& source, cons
   }
   FileFormat::Kind kind = FileFormat::Kind::kPlain;
   if (encrypt) {
-    if (const int error = ClassifySource(source, kind)) {
-      logger.Report(Messages::kCouldNotEncrypt, source.path, SystemReason(error));
+    const Result<FileFormat::Kind> classified = ClassifySource(source);
+    if (!classified) {
+      logger.Report(Messages::kCouldNotEncrypt, source.path, SystemReason(classified.Error()));
       return;
     }
+    kind = *classified;
   }
   // Shipped as it is, no loader could read it.
   if (kind == FileFormat::Kind::kInvalidHeader) {
@@ -163,22 +156,17 @@ void RemoveLeftovers(const RunContext& run, Logger& logger, const Destination& d
   }
 }
 
-// The write, or with -N the checks before it, without a word.
-WriteResult Attempt(const RunContext& run, SourceFile& source, const Destination& destination, bool copy) {
-  WriteResult result;
-  result.created = false;
-  if (!destination.named) {
-    result.error = EILSEQ;
-  } else if (destination.lookError != 0) {
-    result.error = destination.lookError;
-  }
-  if (result.error != 0) return result;
-  const OutputPolicy policy = PolicyFor(run, source, destination);
+// What comes before writing, or with -N instead of it, without a word: the destination's look,
+// and the checks of opening it; a copy opens `output` here.
+Status Start(const RunContext& run, const Destination& destination, const OutputPolicy& policy, bool copy,
+             CAtomicFile& output) {
+  if (!destination.named) return Fail(EILSEQ, destination.path);
+  if (!destination.look) return Status(destination.look).At(destination.path);
   if (run.options.dryRun) {
-    result.error = CAtomicFile::CheckDestination(*destination.directory, destination.name, policy);
-    return result;
+    return CAtomicFile::CheckDestination(*destination.directory, destination.name, policy).At(destination.path);
   }
-  return copy ? Copy(run, source, destination, policy) : Encrypt(run, source, destination, policy);
+  if (!copy) return Status();
+  return output.Open(*destination.directory, destination.name, policy).At(destination.path);
 }
 
 }  // namespace
@@ -186,8 +174,14 @@ WriteResult Attempt(const RunContext& run, SourceFile& source, const Destination
 void WriteChecked(const RunContext& run, Logger& logger, SourceFile& source, const Destination& destination,
                   bool copy) {
   RemoveLeftovers(run, logger, destination);
-  const WriteResult result = Attempt(run, source, destination, copy);
-  if (result.error == 0 && !result.sourceChanged) {
+  const OutputPolicy policy = PolicyFor(run, source, destination);
+  CAtomicFile output;
+  Status result = Start(run, destination, policy, copy, output);
+  const bool started = result.Ok();
+  if (started && !run.options.dryRun) {
+    result = copy ? Copy(run, source, destination, policy, output) : Encrypt(run, source, destination, policy);
+  }
+  if (result) {
     logger.Report(run.options.dryRun ? (copy ? Messages::kWouldCopy : Messages::kWouldEncrypt)
                                      : (copy ? Messages::kCopied : Messages::kEncrypted),
                   source.path);
@@ -196,5 +190,5 @@ void WriteChecked(const RunContext& run, Logger& logger, SourceFile& source, con
   // Given back before the failure is told: what appeared at the destination meanwhile is no file
   // of this source's, and another source that maps to it may write it now.
   if (run.outputs != nullptr) run.outputs->Release(destination.path);
-  ReportFailure(run, logger, copy, source, destination, result);
+  ReportFailure(run, logger, copy, started, source, destination, result);
 }

@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Secrets.h"
 #include "platform/SourceFile.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,11 +19,13 @@
 
 namespace {
 
-bool WriteUint16(CAtomicFile& output, std::uint16_t value) {
+Status WriteUint16(CAtomicFile& output, std::uint16_t value) {
   std::uint8_t bytes[2];
   Store16(bytes, value);
   return output.Write(bytes, sizeof bytes);
 }
+
+Status Changed() { return Fail(FileError::kChangedWhileRead); }
 
 }  // namespace
 
@@ -52,64 +55,57 @@ bool CCoder::GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::u
   return true;
 }
 
-bool CCoder::Fail(int error) {
-  m_error = error != 0 ? error : EIO;
-  return false;
-}
-
-bool CCoder::EncryptFile(CInputFile& input, COutputDirectory& directory, const std::string& name,
-                         const OutputPolicy& policy, const FileStatus* opened, const SourceHead* head) {
+Status CCoder::EncryptFile(CInputFile& input, COutputDirectory& directory, const std::string& name,
+                           const OutputPolicy& policy, const FileStatus* opened, const SourceHead* head) {
   if (!input.IsOpen()) return Fail(EINVAL);
   CAtomicFile output;
   return Encrypt(input, output, output.Open(directory, name, policy), opened, head);
 }
 
-bool CCoder::Encrypt(CInputFile& input, CAtomicFile& output, bool openedOutput, const FileStatus* opened,
-                     const SourceHead* head) {
-  m_error = 0;
-  m_sourceChanged = false;
+Status CCoder::Encrypt(CInputFile& input, CAtomicFile& output, Status openedOutput, const FileStatus* opened,
+                       const SourceHead* head) {
   m_written = FileIdentity();
   m_input = nullptr;
   m_cipher.reset();
   ReleaseKeyBuffer();
-  if (!openedOutput) return Fail(output.Error());
+  if (!openedOutput) return openedOutput;
   m_cipher = std::make_unique<CEncryptRu>(m_cycle, m_draws);
   m_input = &input;
   std::uint8_t tag[kHmacSha256Size];
   std::optional<CHmacSha256> again;
   if (m_derivation != nullptr) {
-    if (const int error = TagSource(opened, head, tag)) return Fail(error);
+    if (Status tagged = TagSource(opened, head, tag); !tagged) return tagged;
     PerFileKeyFromTag(tag, m_perFileKey.data());
     // The bytes encrypted now are the second reading: they must be the ones the key came from.
     again.emplace();
     if (!again->Start(m_derivation->data(), m_derivation->size())) return Fail(EIO);
     head = nullptr;
   }
-  const bool wroteHeader = WriteHeader(output);
+  Status wroteHeader = WriteHeader(output);
   WipeMemory(m_perFileKey.data(), m_perFileKey.size());
-  if (!wroteHeader) return Fail(output.Error());
+  if (!wroteHeader) return wroteHeader;
 
   CSourceChunks source(*m_input, opened, head);
   const int helpers = m_bodyThreads != nullptr && opened != nullptr && opened->size >= kPiecesFrom
                           ? m_bodyThreads->Take(static_cast<int>(opened->size / CParallelBody::kPieceSize))
                           : 0;
   if (helpers > 0) {
-    const int error = EncryptInPieces(source, output, helpers, again ? &*again : nullptr);
+    Status body = EncryptInPieces(source, output, helpers, again ? &*again : nullptr);
     m_bodyThreads->Give(helpers);
-    if (error != 0) return Fail(error);
+    if (!body) return body;
   } else {
     CChunkBuffer buffer(opened);
     std::uint8_t* chunk = buffer.Data();
     bool first = true;
     for (;;) {
-      std::size_t got = 0;
       // A read error is a failure, never the end of the source.
-      if (const int error = source.ReadNext(chunk, buffer.Size(), got)) return Fail(error);
-      if (got == 0) break;
-      if (again && !again->Add(chunk, got)) return Fail(EIO);
-      m_cipher->EncryptBuffer(chunk, got, first);
+      const Result<std::size_t> got = source.ReadNext(chunk, buffer.Size());
+      if (!got) return got.Why();
+      if (*got == 0) break;
+      if (again && !again->Add(chunk, *got)) return Fail(EIO);
+      m_cipher->EncryptBuffer(chunk, *got, first);
       first = false;
-      if (!output.Write(chunk, got)) return Fail(output.Error());
+      if (Status wrote = output.Write(chunk, *got); !wrote) return wrote;
     }
   }
   if (again) {
@@ -118,28 +114,22 @@ bool CCoder::Encrypt(CInputFile& input, CAtomicFile& output, bool openedOutput, 
     const bool same = std::memcmp(tag, second, sizeof tag) == 0;
     WipeMemory(tag, sizeof tag);
     WipeMemory(second, sizeof second);
-    if (!same) {
-      m_sourceChanged = true;
-      return false;
-    }
+    if (!same) return Changed();
   }
-  if (opened != nullptr && !IsUnchanged(*m_input, *opened)) {
-    m_sourceChanged = true;
-    return false;
-  }
-  if (!output.Commit()) return Fail(output.Error());
+  if (opened != nullptr && !IsUnchanged(*m_input, *opened)) return Changed();
+  if (Status committed = output.Commit(); !committed) return committed;
   m_written = output.Written();
-  return true;
+  return Status();
 }
 
-int CCoder::EncryptInPieces(CSourceChunks& source, CAtomicFile& output, int helpers, CHmacSha256* again) {
+Status CCoder::EncryptInPieces(CSourceChunks& source, CAtomicFile& output, int helpers, CHmacSha256* again) {
   // The pieces are written at their offsets past the header, which must be on disk first.
-  if (!output.Flush()) return output.Error();
+  if (Status flushed = output.Flush(); !flushed) return flushed;
   CParallelBody body(m_cycle, m_keyBuffer.get(), helpers,
                      [&output](std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
                        return output.WriteAt(FileFormat::kBodyOffset + offset, data, size);
                      });
-  int readError = 0;
+  Status read;
   std::uint64_t offset = 0;
   for (bool end = false; !end;) {
     std::uint8_t* piece = body.Buffer();
@@ -147,67 +137,71 @@ int CCoder::EncryptInPieces(CSourceChunks& source, CAtomicFile& output, int help
     // Every piece but the last is filled, so that it holds whole blocks.
     std::size_t filled = 0;
     while (filled < CParallelBody::kPieceSize) {
-      std::size_t got = 0;
-      readError = source.ReadNext(piece + filled, CParallelBody::kPieceSize - filled, got);
-      if (readError != 0 || got == 0) break;
-      filled += got;
+      const Result<std::size_t> got = source.ReadNext(piece + filled, CParallelBody::kPieceSize - filled);
+      if (!got) read = got.Why();
+      if (!got || *got == 0) break;
+      filled += *got;
     }
-    end = readError != 0 || filled < CParallelBody::kPieceSize;
-    if (readError == 0 && again != nullptr && !again->Add(piece, filled)) readError = EIO;
+    end = !read || filled < CParallelBody::kPieceSize;
+    if (read && again != nullptr && !again->Add(piece, filled)) read = Fail(EIO);
     // A piece that is not to be written is handed over empty, which gives its buffer back.
-    body.Submit(piece, offset, readError != 0 ? 0 : filled);
+    body.Submit(piece, offset, !read ? 0 : filled);
     offset += filled;
-    if (readError != 0) break;
+    if (!read) break;
   }
-  const int writeError = body.Finish();
-  return readError != 0 ? readError : writeError;
+  Status written = body.Finish();
+  return !read ? read : written;
 }
 
-int CCoder::TagSource(const FileStatus* opened, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]) {
+Status CCoder::TagSource(const FileStatus* opened, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]) {
   CHmacSha256 hmac;
-  if (!hmac.Start(m_derivation->data(), m_derivation->size())) return EIO;
+  if (!hmac.Start(m_derivation->data(), m_derivation->size())) return Fail(EIO);
   CChunkBuffer buffer(opened);
   CSourceChunks source(*m_input, opened, head);
   for (;;) {
-    std::size_t got = 0;
-    if (const int error = source.ReadNext(buffer.Data(), buffer.Size(), got)) return error;
-    if (got == 0) break;
-    if (!hmac.Add(buffer.Data(), got)) return EIO;
+    const Result<std::size_t> got = source.ReadNext(buffer.Data(), buffer.Size());
+    if (!got) return got.Why();
+    if (*got == 0) break;
+    if (!hmac.Add(buffer.Data(), *got)) return Fail(EIO);
   }
-  if (!hmac.Finish(tag)) return EIO;
+  if (!hmac.Finish(tag)) return Fail(EIO);
   m_input->Rewind();
-  return 0;
+  return Status();
 }
 
-bool CCoder::WriteHeader(CAtomicFile& output) {
+Status CCoder::WriteHeader(CAtomicFile& output) {
   const auto algorithm = static_cast<std::uint8_t>(m_cipher->GetAlgorithm());
   const auto mode = static_cast<std::uint8_t>(m_cipher->GetMode());
-  return output.Write(FileFormat::kSignature, FileFormat::kSignatureSize) && output.Write(&algorithm, 1) &&
-         output.Write(&mode, 1) && WriteUint16(output, FileFormat::kKeyBlockType) &&
-         WriteUint16(output, FileFormat::kReserved) &&
-         WriteUint16(output, static_cast<std::uint16_t>(FileFormat::kKeyIndex)) &&
-         WriteKeyBlock(output, FileFormat::kKeyBlockType, FileFormat::kKeyIndex);
+  Status wrote = output.Write(FileFormat::kSignature, FileFormat::kSignatureSize);
+  if (wrote) wrote = output.Write(&algorithm, 1);
+  if (wrote) wrote = output.Write(&mode, 1);
+  if (wrote) wrote = WriteUint16(output, FileFormat::kKeyBlockType);
+  if (wrote) wrote = WriteUint16(output, FileFormat::kReserved);
+  if (wrote) wrote = WriteUint16(output, static_cast<std::uint16_t>(FileFormat::kKeyIndex));
+  if (wrote) wrote = WriteKeyBlock(output, FileFormat::kKeyBlockType, FileFormat::kKeyIndex);
+  return wrote;
 }
 
-bool CCoder::WriteKeyBlock(CAtomicFile& output, std::uint16_t /*keyBlockType*/, std::int16_t keyIndex) {
+Status CCoder::WriteKeyBlock(CAtomicFile& output, std::uint16_t /*keyBlockType*/, std::int16_t keyIndex) {
   const auto keySize = static_cast<std::size_t>(m_cipher->GetKeySize());
   m_keyBuffer = std::make_unique<std::uint8_t[]>(keySize);
   m_keyBufferSize = keySize;
   std::uint16_t length = 0;
   if (!GetBuiltinKey(static_cast<std::uint8_t>(m_cipher->GetAlgorithm()), keyIndex, length, m_keyBuffer.get()))
-    return false;
+    return Fail(EIO);
 
   std::vector<std::uint8_t> generated(keySize);
   const std::size_t half = keySize / 2;
   if (m_derivation != nullptr) {
     std::copy(m_perFileKey.begin(), m_perFileKey.end(), generated.begin());
   } else if (!m_cipher->GenerateKey(generated.data())) {
-    return false;
+    return Fail(EIO);
   }
   // The per-file half replaces the second half of the built-in key; only it is stored.
   std::memcpy(m_keyBuffer.get() + half, generated.data(), half);
   m_cipher->SetKey(m_keyBuffer.get());
-  const bool written = WriteUint16(output, static_cast<std::uint16_t>(half)) && output.Write(generated.data(), half);
+  Status written = WriteUint16(output, static_cast<std::uint16_t>(half));
+  if (written) written = output.Write(generated.data(), half);
   WipeMemory(generated.data(), generated.size());
   return written;
 }

@@ -32,12 +32,13 @@ class CCoder {
   virtual ~CCoder();
 
   // Encrypts the whole of `input` (opened by the caller, who also closes it) into the entry `name` of `directory`. The destination is replaced only when every read,
-  // write and the close succeeded; otherwise it stays as it was and the result is false.
+  // write and the close succeeded; otherwise it stays as it was and the result is the failure.
   // `policy` says whether an existing destination may be replaced and which permissions a new
   // one gets. With `opened`, what the source was when it was opened, a source that changed while
-  // it was read fails too: the output would be no version of the file. With `head`, the caller
-  // has read the source's first bytes already; the rest follows from the file's position.
-  bool EncryptFile(CInputFile& input, COutputDirectory& directory, const std::string& name,
+  // it was read fails too (FileError::kChangedWhileRead): the output would be no version of the
+  // file. With `head`, the caller has read the source's first bytes already; the rest follows
+  // from the file's position.
+  Status EncryptFile(CInputFile& input, COutputDirectory& directory, const std::string& name,
                    const OutputPolicy& policy = OutputPolicy(), const FileStatus* opened = nullptr,
                    const SourceHead* head = nullptr);
   // With `key` (which must outlive the coder), per-file keys are derived from each source's
@@ -49,26 +50,21 @@ class CCoder {
   void ShareBodyThreads(CBodyThreads* threads) { m_bodyThreads = threads; }
   // The file the last successful EncryptFile put in place.
   const FileIdentity& Written() const { return m_written; }
-  // Why the last EncryptFile failed: the system's error number, or that the source changed
-  // while it was read (then there is no error number).
-  int FailureError() const { return m_error; }
-  bool SourceChanged() const { return m_sourceChanged; }
 
   // Length 40 for algorithm 2, 0 otherwise; the key only for key index 0.
   virtual bool GetBuiltinKey(std::uint8_t algorithm, std::int16_t keyIndex, std::uint16_t& length, std::uint8_t* key);
 
  private:
-  bool WriteHeader(CAtomicFile& output);
-  bool WriteKeyBlock(CAtomicFile& output, std::uint16_t keyBlockType, std::int16_t keyIndex);
+  Status WriteHeader(CAtomicFile& output);
+  Status WriteKeyBlock(CAtomicFile& output, std::uint16_t keyBlockType, std::int16_t keyIndex);
   void ReleaseKeyBuffer();
-  bool Fail(int error);
-  bool Encrypt(CInputFile& input, CAtomicFile& output, bool opened, const FileStatus* status, const SourceHead* head);
+  Status Encrypt(CInputFile& input, CAtomicFile& output, Status opened, const FileStatus* status,
+                 const SourceHead* head);
   // The body after the header, read in order and encrypted on `helpers` threads; `again`, if
-  // any, takes every byte read. 0 or the error of reading or writing.
-  int EncryptInPieces(CSourceChunks& source, CAtomicFile& output, int helpers, CHmacSha256* again);
+  // any, takes every byte read. The failure of reading or writing, if any.
+  Status EncryptInPieces(CSourceChunks& source, CAtomicFile& output, int helpers, CHmacSha256* again);
   // The first reading of a reproducible run: the source's tag, and the file back at its start.
-  // 0 or the error.
-  int TagSource(const FileStatus* status, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]);
+  Status TagSource(const FileStatus* status, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]);
 
   std::unique_ptr<CEncryptInterface> m_cipher;
   CInputFile* m_input = nullptr;
@@ -83,7 +79,5 @@ class CCoder {
   static constexpr std::int64_t kPiecesFrom = 4 * 1024 * 1024;
   // The per-file key bytes of the file being written, when they are derived.
   std::array<std::uint8_t, FileFormat::kPerFileKeySize> m_perFileKey{};
-  int m_error = 0;
-  bool m_sourceChanged = false;
   FileIdentity m_written;
 };

@@ -124,14 +124,16 @@ bool ReadKeyFile(const char* path, LoaderSettings& settings, std::string& error,
     error = name + " holds what looks like a key, not a file path";
     return false;
   }
-  std::string content;
-  bool othersMayRead = false;
-  if (const int readError = LoadSmallFile(path, kKeyFileLimit, content, othersMayRead)) {
+  // Read into a buffer on the heap, which moving hands on: no copy of the key is left behind.
+  Result<SmallFile> file = LoadSmallFile(path, kKeyFileLimit);
+  if (!file) {
+    const int readError = file.Error();
     // The path is not shown: a value that is no path may be the key itself in some other form
     // ("0x...", quoted, with blanks), which no test on its shape can tell for sure.
     error = name + ": the file it names cannot be read: " + SystemErrorText(readError) + ".";
     return false;
   }
+  std::string& content = file->content;
   if (content.size() > kKeyFileLimit) {
     Wipe(content);
     error = name + ": the file must hold 80 hexadecimal digits (40 bytes), but it is longer than " +
@@ -149,7 +151,7 @@ bool ReadKeyFile(const char* path, LoaderSettings& settings, std::string& error,
   }
   const bool parsed = ParseKey(key, name + " (the file's content)", settings, error);
   Wipe(key);
-  if (parsed && othersMayRead)
+  if (parsed && file->othersMayRead)
     note = "Note: " + name + " names a file that group or others may read; make it readable by its owner only.";
   return parsed;
 }
@@ -164,7 +166,11 @@ LoaderSettings DevelopmentSettings() {
   return settings;
 }
 
-bool ReadLoaderSettings(const char* key, const char* tables, LoaderSettings& settings, std::string& error) {
+namespace {
+
+Failure SettingsFailure(const std::string& line) { return FailWith(wxString::FromUTF8(line.c_str())); }
+
+bool ReadSettings(const char* key, const char* tables, LoaderSettings& settings, std::string& error) {
   LoaderSettings result = DevelopmentSettings();
   if (key != nullptr) {
     std::string text = Trimmed(key);
@@ -181,7 +187,7 @@ bool ReadLoaderSettings(const char* key, const char* tables, LoaderSettings& set
   return true;
 }
 
-bool ReadLoaderSettingsFromEnvironment(LoaderSettings& settings, std::string& error, std::string& note) {
+bool ReadFromEnvironment(LoaderSettings& settings, std::string& error, std::string& note) {
   const char* key = GetEnvironmentValue(kKeySetting);
   const char* keyFile = GetEnvironmentValue(kKeyFileSetting);
   const char* tables = GetEnvironmentValue(kTablesSetting);
@@ -190,7 +196,7 @@ bool ReadLoaderSettingsFromEnvironment(LoaderSettings& settings, std::string& er
     return false;
   }
   LoaderSettings result;
-  if (!ReadLoaderSettings(key, tables, result, error)) return false;
+  if (!ReadSettings(key, tables, result, error)) return false;
   if (keyFile != nullptr && !ReadKeyFile(keyFile, result, error, note)) return false;
   // Before anything is made: a release job that names its key check value never ships files
   // made with another key.
@@ -204,6 +210,27 @@ bool ReadLoaderSettingsFromEnvironment(LoaderSettings& settings, std::string& er
   settings = result;
   WipeLoaderSettings(result);
   return true;
+}
+
+}  // namespace
+
+// One named result and one return: the settings are made in place, never copied and left behind.
+Result<LoaderSettings> ReadLoaderSettings(const char* key, const char* tables) {
+  std::string error;
+  Result<LoaderSettings> read{LoaderSettings()};
+  if (!ReadSettings(key, tables, *read, error)) read = SettingsFailure(error);
+  return read;
+}
+
+bool ReadLoaderSettings(const char* key, const char* tables, LoaderSettings& settings, std::string& error) {
+  return ReadSettings(key, tables, settings, error);
+}
+
+Result<LoaderSettings> ReadLoaderSettingsFromEnvironment(std::string& note) {
+  std::string error;
+  Result<LoaderSettings> read{LoaderSettings()};
+  if (!ReadFromEnvironment(*read, error, note)) read = SettingsFailure(error);
+  return read;
 }
 
 void WipeLoaderSettings(LoaderSettings& settings) { WipeMemory(settings.builtinKey.data(), settings.builtinKey.size()); }

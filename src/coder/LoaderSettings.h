@@ -1,6 +1,7 @@
 #pragma once
 
 #include "crypto/SubstitutionTables.h"
+#include "platform/Result.h"
 
 #include <array>
 #include <cstdint>
@@ -25,14 +26,17 @@ LoaderSettings DevelopmentSettings();
 // Builds the settings from the two values; null means unset (the default). Blanks, tabs, CR and
 // LF around a value are ignored and table set names are compared ignoring case. A key that is set
 // but empty is an error: a secret that was never filled in must not fall back to the development
-// key. On a malformed value returns false and sets `error` to one line that names the setting,
-// the fault and the length, but shows nothing of the value.
+// key. A malformed value fails with one line in Failure::text that names the setting, the fault
+// and the length, but shows nothing of the value.
+Result<LoaderSettings> ReadLoaderSettings(const char* key, const char* tables);
+// The same into `settings`, with the line in `error`: the form the test tools call.
 bool ReadLoaderSettings(const char* key, const char* tables, LoaderSettings& settings, std::string& error);
 
 // The same from the environment, where the key may also come from the file named by
-// LSPENCRYPT_KEY_FILE. `note` is set to a line for standard error when something deserves a
-// word without stopping the run (the development key, a key file that others may read).
-bool ReadLoaderSettingsFromEnvironment(LoaderSettings& settings, std::string& error, std::string& note);
+// LSPENCRYPT_KEY_FILE, or the check value LSPENCRYPT_KEY_CHECK may refuse it. `note` is set to a
+// line for standard error when something deserves a word without stopping the run (the
+// development key, a key file that others may read).
+Result<LoaderSettings> ReadLoaderSettingsFromEnvironment(std::string& note);
 
 // Overwrites the key bytes, for settings that are no longer needed.
 void WipeLoaderSettings(LoaderSettings& settings);

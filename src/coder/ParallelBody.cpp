@@ -34,7 +34,8 @@ CParallelBody::CParallelBody(std::shared_ptr<const CGostCycle> cycle, const std:
 }
 
 CParallelBody::~CParallelBody() {
-  Finish();
+  // Whoever wanted the outcome asked Finish already.
+  static_cast<void>(Finish());
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_stopping = true;
@@ -48,7 +49,7 @@ std::uint8_t* CParallelBody::Buffer() {
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
     WriteDoneLocked(lock);
-    if (m_error != 0) return nullptr;
+    if (!m_written) return nullptr;
     if (!m_free.empty()) break;
     m_changed.wait(lock);
   }
@@ -66,11 +67,11 @@ void CParallelBody::Submit(std::uint8_t* buffer, std::uint64_t offset, std::size
   m_changed.notify_all();
 }
 
-int CParallelBody::Finish() {
+Status CParallelBody::Finish() {
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
     WriteDoneLocked(lock);
-    if (m_unwritten == 0) return m_error;
+    if (m_unwritten == 0) return m_written;
     m_changed.wait(lock);
   }
 }
@@ -79,14 +80,13 @@ void CParallelBody::WriteDoneLocked(std::unique_lock<std::mutex>& lock) {
   for (auto next = m_done.find(m_writtenUpTo); next != m_done.end(); next = m_done.find(m_writtenUpTo)) {
     const Piece piece = next->second;
     m_done.erase(next);
-    int error = 0;
     // After a failure the pieces still handed over are only given back, as is an empty one.
-    if (m_error == 0 && piece.size > 0) {
+    if (m_written && piece.size > 0) {
       lock.unlock();
-      error = m_writeAt(piece.offset, piece.data, piece.size);
+      Status written = m_writeAt(piece.offset, piece.data, piece.size);
       lock.lock();
+      if (m_written) m_written = std::move(written);
     }
-    if (error != 0 && m_error == 0) m_error = error;
     m_writtenUpTo = piece.offset + piece.size;
     m_free.push_back(piece.data);
     --m_unwritten;
@@ -106,7 +106,7 @@ void CParallelBody::Helper() {
     if (m_pieces.empty()) return;
     const Piece piece = m_pieces.front();
     m_pieces.pop_front();
-    const bool skip = m_error != 0 || piece.size == 0;
+    const bool skip = !m_written || piece.size == 0;
     lock.unlock();
     if (!skip) {
       // Each helper takes pieces in the order of the body, so its counter only moves on.

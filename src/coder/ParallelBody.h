@@ -9,6 +9,7 @@
 // caller's ever writes it. Memory stays at a few pieces per helper.
 
 #include "crypto/GostCycle.h"
+#include "platform/Result.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -37,8 +38,8 @@ class CBodyThreads {
 
 class CParallelBody {
  public:
-  // Writes `size` bytes at `offset` from the body's start; 0 or the error.
-  using WriteAt = std::function<int(std::uint64_t offset, const std::uint8_t* data, std::size_t size)>;
+  // Writes `size` bytes at `offset` from the body's start.
+  using WriteAt = std::function<Status(std::uint64_t offset, const std::uint8_t* data, std::size_t size)>;
   // A whole number of blocks, large enough that handing a piece over costs nothing beside its
   // encryption.
   static constexpr std::size_t kPieceSize = 1024 * 1024;
@@ -56,8 +57,8 @@ class CParallelBody {
   // Hands over the piece read into a buffer from Buffer(): `size` bytes at `offset` in the body,
   // which is a whole number of blocks. Only the last piece may end inside a block.
   void Submit(std::uint8_t* buffer, std::uint64_t offset, std::size_t size);
-  // Writes every piece handed over, as each is encrypted: 0, or the first error of a write.
-  int Finish();
+  // Writes every piece handed over, as each is encrypted: the first failure of a write, if any.
+  Status Finish();
 
  private:
   struct Piece {
@@ -83,7 +84,7 @@ class CParallelBody {
   std::size_t m_unwritten = 0;
   // The body is written up to here; the piece that starts here is the next to go out.
   std::uint64_t m_writtenUpTo = 0;
-  int m_error = 0;
+  Status m_written;  // the first failure of a write
   bool m_stopping = false;
   std::vector<std::thread> m_threads;
 };

@@ -39,20 +39,20 @@ void PerFileKeyFromTag(const std::uint8_t (&tag)[kHmacSha256Size], std::uint8_t*
     perFileKey[i] = HasEvenParity(tag[i]) ? static_cast<std::uint8_t>(tag[i] ^ 1) : tag[i];
 }
 
-int PerFileKeyOfSource(const DerivationKey& key, CInputFile& source, std::uint8_t* perFileKey) {
+Status PerFileKeyOfSource(const DerivationKey& key, CInputFile& source, std::uint8_t* perFileKey) {
   CHmacSha256 hmac;
-  if (!hmac.Start(key.data(), key.size())) return EIO;
+  if (!hmac.Start(key.data(), key.size())) return Fail(EIO);
   source.Rewind();
   std::uint8_t chunk[64 * 1024];
   for (;;) {
-    std::size_t got = 0;
-    if (const int error = source.Read(chunk, sizeof chunk, got)) return error;
-    if (got == 0) break;
-    if (!hmac.Add(chunk, got)) return EIO;
+    const Result<std::size_t> got = source.Read(chunk, sizeof chunk);
+    if (!got) return got.Why();
+    if (*got == 0) break;
+    if (!hmac.Add(chunk, *got)) return Fail(EIO);
   }
   std::uint8_t tag[kHmacSha256Size];
-  if (!hmac.Finish(tag)) return EIO;
+  if (!hmac.Finish(tag)) return Fail(EIO);
   PerFileKeyFromTag(tag, perFileKey);
   WipeMemory(tag, sizeof tag);
-  return 0;
+  return Status();
 }

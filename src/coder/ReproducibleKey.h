@@ -3,6 +3,7 @@
 #include "coder/LoaderSettings.h"
 #include "platform/Hmac.h"
 #include "platform/InputFile.h"
+#include "platform/Result.h"
 
 #include <array>
 #include <cstdint>
@@ -27,5 +28,5 @@ bool MakeDerivationKey(const LoaderSettings& settings, DerivationKey& key);
 void PerFileKeyFromTag(const std::uint8_t (&tag)[kHmacSha256Size], std::uint8_t* perFileKey);
 
 // The per-file key bytes for the open source, read from its start to its end (its position is
-// left at the end). 0, the error of reading, or EIO when the digest library failed.
-int PerFileKeyOfSource(const DerivationKey& key, CInputFile& source, std::uint8_t* perFileKey);
+// left at the end). The error of reading, or EIO when the digest library failed.
+Status PerFileKeyOfSource(const DerivationKey& key, CInputFile& source, std::uint8_t* perFileKey);

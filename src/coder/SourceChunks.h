@@ -2,6 +2,7 @@
 
 #include "platform/FileStatus.h"
 #include "platform/InputFile.h"
+#include "platform/Result.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,27 +27,27 @@ class CSourceChunks {
     if (head != nullptr) m_head = *head;
   }
 
-  // Up to `size` bytes into `buffer`; `got` is 0 at the end. 0, or the error of a read. The head
-  // comes as a piece of its own.
-  int ReadNext(void* buffer, std::size_t size, std::size_t& got) {
-    got = 0;
+  // Up to `size` bytes into `buffer`: the number read, 0 at the end. The head comes as a piece
+  // of its own.
+  Result<std::size_t> ReadNext(void* buffer, std::size_t size) {
     if (m_head.size > 0) {
-      got = std::min(size, m_head.size);
+      const std::size_t got = std::min(size, m_head.size);
       std::copy(m_head.data, m_head.data + got, static_cast<std::uint8_t*>(buffer));
       m_head.data += got;
       m_head.size -= got;
       if (m_left >= 0) m_left -= static_cast<std::int64_t>(got);
       if (m_left == 0) m_done = true;
-      return 0;
+      return got;
     }
-    if (m_done) return 0;
+    if (m_done) return std::size_t{0};
     const std::size_t want =
         m_left < 0 ? size : static_cast<std::size_t>(std::min<std::int64_t>(m_left, static_cast<std::int64_t>(size)));
-    if (const int error = m_file.Read(buffer, want, got)) return error;
-    if (m_left >= 0) m_left -= static_cast<std::int64_t>(got);
+    Result<std::size_t> got = m_file.Read(buffer, want);
+    if (!got) return got;
+    if (m_left >= 0) m_left -= static_cast<std::int64_t>(*got);
     // Reads of a regular file come short only at its end.
-    m_done = got < want || m_left == 0;
-    return 0;
+    m_done = *got < want || m_left == 0;
+    return got;
   }
 
  private:

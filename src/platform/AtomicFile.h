@@ -20,6 +20,7 @@
 
 #include "platform/FileStatus.h"
 #include "platform/OutputDirectory.h"
+#include "platform/Result.h"
 
 struct OutputPolicy {
   // False: Commit never replaces a file (or link) that exists by then and fails with EEXIST; Open
@@ -59,30 +60,28 @@ class CAtomicFile {
   ~CAtomicFile();
 
   // Creates the temporary file for `name` in `directory`, which is made and must outlive the
-  // write. False when it cannot be created or when the destination is one plain opening for
+  // write. A failure when it cannot be created or when the destination is one plain opening for
   // writing would refuse: a directory (EISDIR), an existing file without write permission
   // (EACCES, or EROFS); or one that is no output to replace: a FIFO, socket or device
   // (FileError::kNotRegular).
-  bool Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy = OutputPolicy());
+  Status Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy = OutputPolicy());
   // What Open would meet for this destination, without creating anything (a dry run): the error
   // of making its directory (COutputDirectory::Make with `pretend`) or of the checks Open makes
-  // on what is there. 0 when Open would go on.
-  static int CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy);
-  // Buffered; false once any write has failed.
-  bool Write(const void* data, std::size_t size);
-  // Writes what Write holds back; false once any write has failed.
-  bool Flush();
+  // on what is there. Success when Open would go on.
+  static Status CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy);
+  // Buffered; a failure (the first one's error) once any write has failed.
+  Status Write(const void* data, std::size_t size);
+  // Writes what Write holds back; a failure once any write has failed.
+  Status Flush();
   // Writes `size` bytes at `offset` from the file's start, after a Flush, leaving Write's
-  // position alone; several threads may write parts that do not overlap at once. 0 or the
-  // error, which the caller answers for: the file itself is not marked failed.
-  int WriteAt(std::uint64_t offset, const void* data, std::size_t size);
-  // Closes the temporary file and gives it the destination's name. False on any failure, after
-  // which nothing of this write is left on disk.
-  bool Commit();
+  // position alone; several threads may write parts that do not overlap at once. A failure is
+  // the caller's to answer for: the file itself is not marked failed.
+  Status WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+  // Closes the temporary file and gives it the destination's name. The first failure since Open
+  // (open, write, close or commit), after which nothing of this write is left on disk.
+  Status Commit();
   // Abandons the write; an existing destination stays as it was.
   void Discard();
-  // The errno value of the first failure since Open (open, write, close or commit); 0 if none.
-  int Error() const { return m_error; }
   // The file the last successful Commit put in place.
   const FileIdentity& Written() const { return m_written; }
 
@@ -94,7 +93,8 @@ class CAtomicFile {
   void Begin(const OutputPolicy& policy);
   // Writes `held` and then `data`, where the system allows in one call.
   bool WriteThrough(const char* held, std::size_t heldSize, const char* data, std::size_t size);
-  bool Fail(int error);
+  // Discards the file and gives the first failure since Open, `error` if it is the first.
+  Status Fail(int error);
   // Each of these gives 0 or the error; CreateUnnamed only says whether it made the file.
   bool CreateUnnamed(std::uint32_t mode);
   int CreateNamed(std::uint32_t mode);

@@ -8,11 +8,11 @@
 
 CAtomicFile::~CAtomicFile() { Discard(); }
 
-bool CAtomicFile::Fail(int error) {
+Status CAtomicFile::Fail(int error) {
   Discard();
   if (m_error == 0) m_error = error;
   m_failed = true;
-  return false;
+  return ::Fail(m_error);
 }
 
 void CAtomicFile::Begin(const OutputPolicy& policy) {
@@ -30,16 +30,17 @@ void CAtomicFile::Begin(const OutputPolicy& policy) {
   if (m_keepTime) m_modified = *policy.modified;
 }
 
-bool CAtomicFile::Flush() {
+Status CAtomicFile::Flush() {
   const std::size_t size = m_buffered;
   m_buffered = 0;
-  return WriteThrough(m_buffer.data(), size, nullptr, 0);
+  if (!WriteThrough(m_buffer.data(), size, nullptr, 0)) return ::Fail(m_error);
+  return Status();
 }
 
-bool CAtomicFile::Write(const void* data, std::size_t size) {
+Status CAtomicFile::Write(const void* data, std::size_t size) {
   if (m_fd < 0 || m_failed) {
     if (m_error == 0) m_error = EBADF;
-    return false;
+    return ::Fail(m_error);
   }
   const char* bytes = static_cast<const char*>(data);
   m_size += size;
@@ -47,10 +48,13 @@ bool CAtomicFile::Write(const void* data, std::size_t size) {
     // What is held (the header before the first chunk) goes in the same call.
     const std::size_t held = m_buffered;
     m_buffered = 0;
-    return WriteThrough(m_buffer.data(), held, bytes, size);
+    if (!WriteThrough(m_buffer.data(), held, bytes, size)) return ::Fail(m_error);
+    return Status();
   }
-  if (m_buffered + size > kBufferSize && !Flush()) return false;
+  if (m_buffered + size > kBufferSize) {
+    if (Status flushed = Flush(); !flushed) return flushed;
+  }
   std::copy(bytes, bytes + size, m_buffer.data() + m_buffered);
   m_buffered += size;
-  return true;
+  return Status();
 }

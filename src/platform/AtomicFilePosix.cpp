@@ -106,17 +106,18 @@ int KeepOwnerAndPermissions(int fd, const struct stat& replaced) {
 
 }  // namespace
 
-int CAtomicFile::CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
-  if (const int error = directory.Make(true)) return error;
-  if (name.empty()) return EISDIR;
-  if (policy.existing == nullptr) return 0;
-  return CheckPresent(directory.Descriptor(), name.c_str(), StatOf(*policy.existing), policy.replaceExisting);
+Status CAtomicFile::CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
+  if (Status made = directory.Make(true); !made) return made;
+  if (name.empty()) return ::Fail(EISDIR);
+  if (policy.existing == nullptr) return Status();
+  return StatusOf(
+      CheckPresent(directory.Descriptor(), name.c_str(), StatOf(*policy.existing), policy.replaceExisting));
 }
 
-bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
+Status CAtomicFile::Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
   Begin(policy);
   m_name = name;
-  if (const int error = directory.Make()) return Fail(error);
+  if (const Status made = directory.Make(); !made) return Fail(made.Error());
   m_directory = directory.Descriptor();
   // The entry itself: a symbolic link is replaced, never written through.
   struct stat entry;
@@ -143,9 +144,9 @@ bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, con
                                                            : 0600;
   // A file that replaces another needs a name of its own for the rename over it anyway: it has
   // it from the start, so the commit is one rename.
-  if (policy.allowUnnamed && !(m_replace && present) && CreateUnnamed(mode)) return true;
+  if (policy.allowUnnamed && !(m_replace && present) && CreateUnnamed(mode)) return Status();
   if (const int error = CreateNamed(mode)) return Fail(error);
-  return true;
+  return Status();
 }
 
 bool CAtomicFile::CreateUnnamed(std::uint32_t mode) {
@@ -223,20 +224,20 @@ bool CAtomicFile::WriteThrough(const char* held, std::size_t heldSize, const cha
   return !m_failed;
 }
 
-int CAtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+Status CAtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t wrote = ::pwrite(m_fd, bytes, size, static_cast<off_t>(offset));
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return wrote < 0 ? errno : EIO;
+    if (wrote <= 0) return ::Fail(wrote < 0 ? errno : EIO);
     bytes += wrote;
     size -= static_cast<std::size_t>(wrote);
     offset += static_cast<std::uint64_t>(wrote);
   }
-  return 0;
+  return Status();
 }
 
-bool CAtomicFile::Commit() {
+Status CAtomicFile::Commit() {
   if (m_fd < 0 || m_failed) return Fail(EBADF);
   if (!Flush()) return Fail(m_error);
   if (m_keepTime) {
@@ -263,7 +264,7 @@ bool CAtomicFile::Commit() {
   if (const int error = m_unnamed ? NameUnnamed() : NameTemporary()) return Fail(error);
   m_temporary.clear();
   Discard();
-  return true;
+  return Status();
 }
 
 int CAtomicFile::NameTemporary() {

@@ -38,7 +38,9 @@ bool HeldOpenElsewhere(const std::wstring& path) {
 // replaced, if replacing is allowed at all.
 int CheckPresent(const std::string& destination, const FileStatus& entry, bool replace) {
   FileStatus target = entry;
-  const bool reached = !entry.isLink || LookAtPath(destination.c_str(), target) == 0;
+  const Result<FileStatus> followed = entry.isLink ? LookAtPath(destination.c_str()) : Result<FileStatus>(entry);
+  const bool reached = followed.Ok();
+  if (reached) target = *followed;
   if (reached && target.isDirectory) return EISDIR;
   // A device is never replaced.
   if (!entry.isRegular && !entry.isLink) return FileError::kNotRegular;
@@ -49,18 +51,18 @@ int CheckPresent(const std::string& destination, const FileStatus& entry, bool r
 
 }  // namespace
 
-int CAtomicFile::CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
-  if (const int error = directory.Make(true)) return error;
-  if (name.empty()) return EISDIR;
-  if (policy.existing == nullptr) return 0;
-  return CheckPresent(directory.Path() + name, *policy.existing, policy.replaceExisting);
+Status CAtomicFile::CheckDestination(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
+  if (Status made = directory.Make(true); !made) return made;
+  if (name.empty()) return ::Fail(EISDIR);
+  if (policy.existing == nullptr) return Status();
+  return StatusOf(CheckPresent(directory.Path() + name, *policy.existing, policy.replaceExisting));
 }
 
-bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
+Status CAtomicFile::Open(COutputDirectory& directory, const std::string& name, const OutputPolicy& policy) {
   Begin(policy);
   m_name = name;
   m_destination = directory.Path() + name;
-  if (const int error = directory.Make()) return Fail(error);
+  if (const Status made = directory.Make(); !made) return Fail(made.Error());
   // The entry itself: a link is replaced, never written through.
   FileStatus entry;
   bool present = false;
@@ -68,7 +70,9 @@ bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, con
     present = true;
     entry = *policy.existing;
   } else if (!m_absent) {
-    present = directory.LookAtEntry(m_name, entry) == 0;
+    const Result<FileStatus> looked = directory.LookAtEntry(m_name);
+    present = looked.Ok();
+    if (present) entry = *looked;
   }
   m_present = present;
   if (m_name.empty()) return Fail(EISDIR);
@@ -107,7 +111,7 @@ bool CAtomicFile::Open(COutputDirectory& directory, const std::string& name, con
     m_temporary = temporary;
     m_failed = false;
     m_buffered = 0;
-    return true;
+    return Status();
   }
   return Fail(EEXIST);
 }
@@ -129,7 +133,7 @@ bool CAtomicFile::WriteThrough(const char* held, std::size_t heldSize, const cha
   return !m_failed;
 }
 
-int CAtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+Status CAtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
   const HANDLE handle = HandleOf(m_fd);
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
@@ -141,15 +145,15 @@ int CAtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t siz
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
     DWORD wrote = 0;
     if (!::WriteFile(handle, bytes, chunk, &wrote, &at) || wrote == 0)
-      return wrote == 0 && ::GetLastError() == ERROR_SUCCESS ? ENOSPC : ErrnoFromWin32(::GetLastError());
+      return ::Fail(wrote == 0 && ::GetLastError() == ERROR_SUCCESS ? ENOSPC : ErrnoFromWin32(::GetLastError()));
     bytes += wrote;
     size -= wrote;
     offset += wrote;
   }
-  return 0;
+  return Status();
 }
 
-bool CAtomicFile::Commit() {
+Status CAtomicFile::Commit() {
   if (m_fd < 0 || m_failed) return Fail(EBADF);
   if (!Flush()) return Fail(m_error);
   const HANDLE handle = HandleOf(m_fd);
@@ -184,7 +188,7 @@ bool CAtomicFile::Commit() {
   if (error != 0) return Fail(ErrnoFromWin32(error));
   m_written = written.identity;
   Discard();
-  return true;
+  return Status();
 }
 
 void CAtomicFile::Discard() {

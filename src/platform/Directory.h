@@ -6,6 +6,7 @@
 
 #include "platform/FileStatus.h"
 #include "platform/InputFile.h"
+#include "platform/Result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,6 @@ enum class Removal {
   kRemoved,   // removed (with `pretend`: it would have been)
   kLeft,      // gone, a link, no regular file, or no output by the check: left alone
   kReplaced,  // another file took the name while it was being removed; that file keeps it
-  kFailed,    // it could not be checked or removed; the error says why
 };
 // Whether a file is an output, from what was opened and up to the asked number of bytes at its
 // start.
@@ -43,41 +43,43 @@ class CDirectory {
   CDirectory& operator=(CDirectory&& other) noexcept;
   ~CDirectory();
 
-  // Opens a directory the user named, links followed. 0, or the error (an errno value).
-  int Open(const std::string& path);
+  // Opens a directory the user named, links followed.
+  Status Open(const std::string& path);
   // Takes the process's working directory, against which a path the user named is read: its
   // names are then such paths, relative or absolute, as they would be given to open(). Only
   // its entries are used: it is not looked at itself.
   void OpenWorking();
   // Opens the subdirectory `name`. Without `followLinks` a link there fails with
   // FileError::kLink and is not followed, also when it was swapped in a moment ago.
-  int OpenChild(const std::string& name, bool followLinks, CDirectory& child) const;
+  Result<CDirectory> OpenChild(const std::string& name, bool followLinks) const;
   // Every entry but "." and "..", hidden ones marked, in byte order of the names, so that every
   // machine and file system gives the same order.
-  int List(std::vector<ListedEntry>& entries) const;
+  Result<std::vector<ListedEntry>> List() const;
   // Looks at an entry, a link itself or what it points to. `status.isLink` tells a link only
   // when links are not followed.
-  int Look(const std::string& name, bool followLinks, FileStatus& status) const;
+  Result<FileStatus> Look(const std::string& name, bool followLinks) const;
   // Opens an entry as a source, links followed, exactly as OpenSourceFile does. With
   // `keepAccessTime`, where the system allows it, reading leaves the file's access time alone.
-  CInputFile OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked, bool keepAccessTime,
-                      int& error) const;
+  // `opened` takes what was opened.
+  Result<CInputFile> OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
+                              bool keepAccessTime) const;
   // Reads up to `size` bytes from the start of the entry `name`, opened as OpenFile opens it
   // (keeping the access time) but, after a look at a regular file in `looked`, without a look
   // at what was opened: on POSIX a read at an offset fails on a directory, FIFO or socket
-  // swapped in since. 0 or the error.
-  int ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer, std::size_t size,
-                    std::size_t& got) const;
+  // swapped in since. The number of bytes read.
+  Result<std::size_t> ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer,
+                                    std::size_t size) const;
 
   // Looks at the open directory itself (on POSIX at what the descriptor holds, whatever its
   // path leads to now).
-  int LookAtSelf(FileStatus& status) const;
+  Result<FileStatus> LookAtSelf() const;
   // Removes the regular file `name`, never a link nor what one leads to, when `isOutput` takes
   // the first `headerSize` bytes (0: none are read), read from the very file that is then
   // removed: a file swapped in for the name at any moment is never removed in its place.
-  // With `pretend` it only checks. A FIFO or device is never opened for reading.
-  Removal RemoveOutput(const std::string& name, std::size_t headerSize, const OutputCheck& isOutput, bool pretend,
-                       int& error) const;
+  // With `pretend` it only checks. A FIFO or device is never opened for reading. A failure: it
+  // could not be checked or removed.
+  Result<Removal> RemoveOutput(const std::string& name, std::size_t headerSize, const OutputCheck& isOutput,
+                               bool pretend) const;
 
   bool IsOpen() const;
   // The native path it was opened by, with a separator at its end; empty for the working

@@ -39,11 +39,11 @@ void CDirectory::Close() {
 
 bool CDirectory::IsOpen() const { return m_fd >= 0 || m_fd == AT_FDCWD; }
 
-int CDirectory::Open(const std::string& path) {
+Status CDirectory::Open(const std::string& path) {
   Close();
   m_path = NativeWithSeparator(path);
   m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return m_fd >= 0 ? 0 : errno;
+  return m_fd >= 0 ? Status() : Fail(errno);
 }
 
 void CDirectory::OpenWorking() {
@@ -52,28 +52,29 @@ void CDirectory::OpenWorking() {
   m_fd = AT_FDCWD;
 }
 
-int CDirectory::OpenChild(const std::string& name, bool followLinks, CDirectory& child) const {
-  child.Close();
+Result<CDirectory> CDirectory::OpenChild(const std::string& name, bool followLinks) const {
+  CDirectory child;
   child.m_path = m_path + name + '/';
   child.m_fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
-  if (child.m_fd >= 0) return 0;
+  if (child.m_fd >= 0) return child;
   const int error = errno;
-  if (followLinks || (error != ELOOP && error != ENOTDIR)) return error;
+  if (followLinks || (error != ELOOP && error != ENOTDIR)) return Fail(error);
   struct stat info;
-  if (::fstatat(m_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) return FileError::kLink;
-  return error;
+  if (::fstatat(m_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+    return Fail(FileError::kLink);
+  return Fail(error);
 }
 
-int CDirectory::List(std::vector<ListedEntry>& entries) const {
-  entries.clear();
+Result<std::vector<ListedEntry>> CDirectory::List() const {
+  std::vector<ListedEntry> entries;
   // The listing consumes its descriptor; this one stays for the names in it.
   const int listing = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return errno;
+  if (listing < 0) return Fail(errno);
   DIR* directory = ::fdopendir(listing);
   if (directory == nullptr) {
     const int error = errno;
     ::close(listing);
-    return error;
+    return Fail(error);
   }
   int error = 0;
   for (;;) {
@@ -92,37 +93,32 @@ int CDirectory::List(std::vector<ListedEntry>& entries) const {
     entries.push_back(std::move(listed));
   }
   ::closedir(directory);
-  if (error != 0) {
-    entries.clear();
-    return error;
-  }
+  if (error != 0) return Fail(error);
   std::sort(entries.begin(), entries.end(),
             [](const ListedEntry& a, const ListedEntry& b) { return a.nativeName < b.nativeName; });
-  return 0;
+  return entries;
 }
 
-int CDirectory::Look(const std::string& name, bool followLinks, FileStatus& status) const {
+Result<FileStatus> CDirectory::Look(const std::string& name, bool followLinks) const {
   struct stat info;
-  if (::fstatat(m_fd, name.c_str(), &info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (::fstatat(m_fd, name.c_str(), &info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
+  FileStatus status;
   FillStatus(info, status);
-  return 0;
+  return status;
 }
 
-CInputFile CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
-                                bool keepAccessTime, int& error) const {
-  return OpenSourceFileAt(m_fd, name.c_str(), opened, looked, keepAccessTime, error);
+Result<CInputFile> CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
+                                        bool keepAccessTime) const {
+  return OpenSourceFileAt(m_fd, name.c_str(), opened, looked, keepAccessTime);
 }
 
-int CDirectory::ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer, std::size_t size,
-                              std::size_t& got) const {
-  got = 0;
-  int error = 0;
+Result<std::size_t> CDirectory::ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer,
+                                              std::size_t size) const {
+  FileStatus opened;
   // A first look keeps devices from being opened at all, as OpenFile's does.
-  if (looked == nullptr || !looked->isRegular) {
-    FileStatus opened;
-    CInputFile file = OpenFile(name, opened, looked, true, error);
-    return file.IsOpen() ? file.ReadAt(0, buffer, size, got) : error;
-  }
-  CInputFile file(OpenForReadingAt(m_fd, name.c_str(), true, true, error));
-  return file.IsOpen() ? file.ReadAt(0, buffer, size, got) : error;
+  Result<CInputFile> file = looked == nullptr || !looked->isRegular
+                                ? OpenFile(name, opened, looked, true)
+                                : OpenForReadingAt(m_fd, name.c_str(), true, true);
+  if (!file) return file.Why();
+  return file->ReadAt(0, buffer, size);
 }

@@ -47,94 +47,115 @@ int ReadStart(int fd, std::uint8_t* buffer, std::size_t size, std::size_t& got) 
   return 0;
 }
 
+// What RemoveOutput found and did, and kFailed: it could not be checked or removed, `error` says
+// why.
+enum class Outcome { kRemoved, kLeft, kReplaced, kFailed };
+
 // The outcome of the rename, look and removal, made without allocating or locking: the
 // interruption handler waits for it (see InterruptPosix.h), so an interruption never leaves the
 // file under the temporary name nor a swapped-in file without its own.
-Removal RemoveChecked(int directory, const char* name, const char* temporary, const struct stat& checked,
+Outcome RemoveChecked(int directory, const char* name, const char* temporary, const struct stat& checked,
                       int& error) {
   // Where the look and the plain rename stand in for RENAME_NOREPLACE (FAT, SMB), this can at
   // worst replace a file another process made under this process's own temporary name.
   if ((error = RenameWithoutReplacing(directory, name, temporary)) != 0)
-    return error == ENOENT ? Removal::kLeft : Removal::kFailed;
+    return error == ENOENT ? Outcome::kLeft : Outcome::kFailed;
   struct stat moved;
   if (::fstatat(directory, temporary, &moved, AT_SYMLINK_NOFOLLOW) == 0 && IsCheckedFile(checked, moved)) {
-    if (::unlinkat(directory, temporary, 0) == 0) return Removal::kRemoved;
+    if (::unlinkat(directory, temporary, 0) == 0) return Outcome::kRemoved;
     error = errno;
     RenameOwnWithoutReplacing(directory, temporary, name);
-    return Removal::kFailed;
+    return Outcome::kFailed;
   }
   // Whatever it is, it is not the file that was checked; if its name was taken again meanwhile
   // it stays under the temporary one rather than replace anything.
   RenameOwnWithoutReplacing(directory, temporary, name);
   error = 0;
-  return Removal::kReplaced;
+  return Outcome::kReplaced;
 }
 
-}  // namespace
-
-int CDirectory::LookAtSelf(FileStatus& status) const {
-  struct stat info;
-  if (::fstat(m_fd, &info) != 0) return errno;
-  FillStatus(info, status);
-  return 0;
-}
-
-Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize, const OutputCheck& isOutput,
-                                 bool pretend, int& error) const {
+Outcome RemoveEntry(int directory, const std::string& name, std::size_t headerSize, const OutputCheck& isOutput,
+                    bool pretend, int& error) {
   // O_NOFOLLOW: a link is never opened through. O_NONBLOCK: a FIFO swapped in since the look
   // does not hang the open. Without bytes to read, the file is not opened for reading at all.
   int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
 #ifdef O_PATH
   if (headerSize == 0) flags = O_PATH;
 #endif
-  const int fd = ::openat(m_fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::openat(directory, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
     // Gone, or no longer a regular file: a link (ELOOP), a socket (ENXIO).
-    return error == ENOENT || error == ELOOP || error == ENXIO ? Removal::kLeft : Removal::kFailed;
+    return error == ENOENT || error == ELOOP || error == ENXIO ? Outcome::kLeft : Outcome::kFailed;
   }
   struct stat checked;
   FileStatus status;
   std::vector<std::uint8_t> start(headerSize);
   std::size_t got = 0;
-  Removal removal = Removal::kRemoved;
+  Outcome removal = Outcome::kRemoved;
   error = 0;
   if (::fstat(fd, &checked) != 0) {
     error = errno;
-    removal = Removal::kFailed;
+    removal = Outcome::kFailed;
   } else if (!S_ISREG(checked.st_mode)) {
-    removal = Removal::kLeft;
+    removal = Outcome::kLeft;
   } else if ((error = ReadStart(fd, start.data(), headerSize, got)) != 0) {
-    removal = Removal::kFailed;
+    removal = Outcome::kFailed;
   } else if (FillStatus(checked, status), !isOutput(status, start.data(), got)) {
-    removal = Removal::kLeft;
+    removal = Outcome::kLeft;
   }
   // A dry run meets what the removal would: renaming in a directory this user cannot write.
-  if (removal == Removal::kRemoved && pretend && ::faccessat(m_fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+  if (removal == Outcome::kRemoved && pretend && ::faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) {
     error = errno;
-    removal = Removal::kFailed;
+    removal = Outcome::kFailed;
   }
-  if (removal != Removal::kRemoved || pretend) {
+  if (removal != Outcome::kRemoved || pretend) {
     ::close(fd);
     return removal;
   }
   int slot = -1;
   if ((error = ClaimTemporarySlot(slot)) != 0) {
     ::close(fd);
-    return Removal::kFailed;
+    return Outcome::kFailed;
   }
   std::string temporary;
   error = MakeTemporaryName(
-      slot, m_fd,
+      slot, directory,
       [&](const char* candidate, int& failure) {
-        removal = RemoveChecked(m_fd, name.c_str(), candidate, checked, failure);
+        removal = RemoveChecked(directory, name.c_str(), candidate, checked, failure);
         // Nothing is left under the temporary name for the handler to remove: the file is gone or
         // back under its own name.
         return false;
       },
       temporary);
-  if (error != 0 && removal != Removal::kLeft) removal = Removal::kFailed;
+  if (error != 0 && removal != Outcome::kLeft) removal = Outcome::kFailed;
   ReleaseTemporarySlot(slot);
   ::close(fd);
   return removal;
+}
+
+}  // namespace
+
+Result<FileStatus> CDirectory::LookAtSelf() const {
+  struct stat info;
+  if (::fstat(m_fd, &info) != 0) return Fail(errno);
+  FileStatus status;
+  FillStatus(info, status);
+  return status;
+}
+
+Result<Removal> CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize,
+                                         const OutputCheck& isOutput, bool pretend) const {
+  int error = 0;
+  switch (RemoveEntry(m_fd, name, headerSize, isOutput, pretend, error)) {
+    case Outcome::kRemoved:
+      return Removal::kRemoved;
+    case Outcome::kLeft:
+      return Removal::kLeft;
+    case Outcome::kReplaced:
+      return Removal::kReplaced;
+    case Outcome::kFailed:
+      break;
+  }
+  return Fail(error);
 }

@@ -54,31 +54,33 @@ int HoldsEntryItself(HANDLE handle, const std::string& directory, const std::str
     return 0;
   // The directory, by identity: the directory's path may be spelt otherwise (a short name, a
   // link the user named).
-  FileStatus expected;
-  FileStatus found;
-  if (const int error = LookAtPath(directory.c_str(), expected)) return error;
-  if (const int error = LookAtPath(NativeFromWide(finalPath.c_str(), separator + 1).c_str(), found)) return error;
-  itself = IsSameFile(expected, found);
+  const Result<FileStatus> expected = LookAtPath(directory.c_str());
+  if (!expected) return expected.Error();
+  const Result<FileStatus> found = LookAtPath(NativeFromWide(finalPath.c_str(), separator + 1).c_str());
+  if (!found) return found.Error();
+  itself = IsSameFile(*expected, *found);
   return 0;
 }
 
 }  // namespace
 
-int CDirectory::LookAtSelf(FileStatus& status) const { return LookAtPath(m_path.c_str(), status); }
+Result<FileStatus> CDirectory::LookAtSelf() const { return LookAtPath(m_path.c_str()); }
 
-Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize, const OutputCheck& isOutput,
-                                 bool pretend, int& error) const {
+Result<Removal> CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize,
+                                         const OutputCheck& isOutput, bool pretend) const {
   std::wstring path;
-  if ((error = ToWin32Path((m_path + name).c_str(), path)) != 0) return Removal::kFailed;
+  int error = 0;
+  if ((error = ToWin32Path((m_path + name).c_str(), path)) != 0) return Fail(error);
   // The link itself, never its target (FILE_FLAG_OPEN_REPARSE_POINT), with the right to remove it.
   FileStatus status;
   const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (headerSize > 0 ? GENERIC_READ : 0);
   const HANDLE handle = OpenEntry(path, access, status, error);
-  if (handle == INVALID_HANDLE_VALUE) return error == ENOENT ? Removal::kLeft : Removal::kFailed;
+  if (handle == INVALID_HANDLE_VALUE) return error == ENOENT ? Result<Removal>(Removal::kLeft) : Fail(error);
   DWORD attributes = 0;
   std::vector<std::uint8_t> start(headerSize);
   std::size_t got = 0;
   Removal removal = Removal::kRemoved;
+  bool failed = false;
   error = 0;
   // Any reparse point is left: one that keeps a file's data elsewhere is a file the tool never
   // writes.
@@ -87,11 +89,11 @@ Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     removal = Removal::kLeft;
   } else if ((error = HoldsEntryItself(handle, m_path, name, itself)) != 0) {
-    removal = Removal::kFailed;
+    failed = true;
   } else if (!itself) {
     removal = Removal::kLeft;
   } else if ((error = ReadStart(handle, start.data(), headerSize, got)) != 0) {
-    removal = Removal::kFailed;
+    failed = true;
   } else if (!isOutput(status, start.data(), got)) {
     removal = Removal::kLeft;
   } else if (!pretend) {
@@ -99,9 +101,10 @@ Removal CDirectory::RemoveOutput(const std::string& name, std::size_t headerSize
     disposition.DeleteFile = TRUE;
     if (!::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition)) {
       error = ErrnoFromLastError();
-      removal = Removal::kFailed;
+      failed = true;
     }
   }
   ::CloseHandle(handle);
+  if (failed) return Fail(error);
   return removal;
 }

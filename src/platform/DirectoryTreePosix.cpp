@@ -16,9 +16,7 @@ int MakeDirectory(const std::string& path) {
   return error;
 }
 
-}  // namespace
-
-int CreateDirectoryTree(const char* path) {
+int CreateTree(const char* path) {
   std::string tree(path);
   while (tree.size() > 1 && tree.back() == '/') tree.pop_back();
   if (tree.empty()) return ENOENT;
@@ -32,7 +30,7 @@ int CreateDirectoryTree(const char* path) {
   return MakeDirectory(tree);
 }
 
-int CheckDirectoryTree(const char* path) {
+int CheckTree(const char* path) {
   std::string level(path);
   while (level.size() > 1 && level.back() == '/') level.pop_back();
   if (level.empty()) return ENOENT;
@@ -56,6 +54,12 @@ int CheckDirectoryTree(const char* path) {
     }
   }
 }
+
+}  // namespace
+
+Status CreateDirectoryTree(const char* path) { return StatusOf(CreateTree(path)); }
+
+Status CheckDirectoryTree(const char* path) { return StatusOf(CheckTree(path)); }
 
 bool IsWritableDirectory(const char* path) {
   struct stat info;

@@ -17,9 +17,7 @@ int MakeLevel(const std::wstring& level) {
   return error == ERROR_ALREADY_EXISTS ? EEXIST : ErrnoFromWin32(error);
 }
 
-}  // namespace
-
-int CreateDirectoryTree(const char* path) {
+int CreateTree(const char* path) {
   std::wstring tree;
   if (const int error = ToWin32LevelPath(path, tree)) return error;
   if (tree.empty()) return ENOENT;
@@ -37,7 +35,7 @@ int CreateDirectoryTree(const char* path) {
   return MakeLevel(tree);
 }
 
-int CheckDirectoryTree(const char* path) {
+int CheckTree(const char* path) {
   std::wstring tree;
   if (const int error = ToWin32LevelPath(path, tree)) return error;
   if (tree.empty()) return ENOENT;
@@ -57,6 +55,12 @@ int CheckDirectoryTree(const char* path) {
     level.erase(separator);
   }
 }
+
+}  // namespace
+
+Status CreateDirectoryTree(const char* path) { return StatusOf(CreateTree(path)); }
+
+Status CheckDirectoryTree(const char* path) { return StatusOf(CheckTree(path)); }
 
 bool IsWritableDirectory(const char* path) {
   std::wstring directory;

@@ -61,13 +61,13 @@ void CDirectory::Close() { m_fd = -1; }
 
 bool CDirectory::IsOpen() const { return m_fd == kOpen; }
 
-int CDirectory::Open(const std::string& path) {
+Status CDirectory::Open(const std::string& path) {
   Close();
   m_path = NativeWithSeparator(path);
   // The user named it: a link is followed.
-  if (const int error = LookAtDirectory(m_path)) return error;
+  if (const int error = LookAtDirectory(m_path)) return Fail(error);
   m_fd = kOpen;
-  return 0;
+  return Status();
 }
 
 void CDirectory::OpenWorking() {
@@ -76,46 +76,48 @@ void CDirectory::OpenWorking() {
   m_fd = kOpen;
 }
 
-int CDirectory::OpenChild(const std::string& name, bool followLinks, CDirectory& child) const {
-  child.Close();
+Result<CDirectory> CDirectory::OpenChild(const std::string& name, bool followLinks) const {
+  CDirectory child;
   child.m_path = m_path + name + kNativeSeparator;
   const int error = followLinks ? LookAtDirectory(child.m_path) : LookAtRealDirectory(child.m_path);
-  if (error != 0) return error;
+  if (error != 0) return Fail(error);
   child.m_fd = kOpen;
-  return 0;
+  return child;
 }
 
-int CDirectory::List(std::vector<ListedEntry>& entries) const {
-  if (const int error = ListDirectory(m_path, entries)) return error;
+Result<std::vector<ListedEntry>> CDirectory::List() const {
+  std::vector<ListedEntry> entries;
+  if (const int error = ListDirectory(m_path, entries)) return Fail(error);
   // std::string compares its bytes as unsigned values: the order of the UTF-8 names.
   std::sort(entries.begin(), entries.end(),
             [](const ListedEntry& a, const ListedEntry& b) { return a.nativeName < b.nativeName; });
-  return 0;
+  return entries;
 }
 
-int CDirectory::Look(const std::string& name, bool followLinks, FileStatus& status) const {
+Result<FileStatus> CDirectory::Look(const std::string& name, bool followLinks) const {
   const std::string path = m_path + name;
-  if (followLinks) return LookAtPath(path.c_str(), status);
+  if (followLinks) return LookAtPath(path.c_str());
   std::wstring widePath;
-  if (const int error = ToWin32Path(path.c_str(), widePath)) return error;
+  if (const int error = ToWin32Path(path.c_str(), widePath)) return Fail(error);
   int error = 0;
+  FileStatus status;
   const HANDLE handle = OpenEntry(widePath, FILE_READ_ATTRIBUTES, status, error);
   if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-  return error;
+  if (error != 0) return Fail(error);
+  return status;
 }
 
-CInputFile CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
-                                bool /*keepAccessTime*/, int& error) const {
+Result<CInputFile> CDirectory::OpenFile(const std::string& name, FileStatus& opened, const FileStatus* looked,
+                                        bool /*keepAccessTime*/) const {
   // Keeping the access time would take a handle that may write the file's attributes, which a
   // source opened for reading should not need: the system's own rule for access times stands.
-  return OpenSourceFile((m_path + name).c_str(), opened, looked, error);
+  return OpenSourceFile((m_path + name).c_str(), opened, looked);
 }
 
-int CDirectory::ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer, std::size_t size,
-                              std::size_t& got) const {
-  got = 0;
+Result<std::size_t> CDirectory::ReadFileStart(const std::string& name, const FileStatus* looked, void* buffer,
+                                              std::size_t size) const {
   FileStatus opened;
-  int error = 0;
-  CInputFile file = OpenFile(name, opened, looked, true, error);
-  return file.IsOpen() ? file.ReadAt(0, buffer, size, got) : error;
+  Result<CInputFile> file = OpenFile(name, opened, looked, true);
+  if (!file) return file.Why();
+  return file->ReadAt(0, buffer, size);
 }

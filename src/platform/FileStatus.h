@@ -1,6 +1,8 @@
 #pragma once
 // What one look at a path tells: which file it is, what kind, its size, permissions and time.
 
+#include "platform/Result.h"
+
 #include <cstdint>
 
 struct FileIdentity {
@@ -40,8 +42,8 @@ struct FileStatus {
   FileTime changed;
 };
 
-// Looks at the native `path`, links followed. 0, or the error (an errno value).
-int LookAtPath(const char* path, FileStatus& status);
+// Looks at the native `path`, links followed.
+Result<FileStatus> LookAtPath(const char* path);
 
 // True when two looks at paths saw the same file, whatever the paths' spelling. A device or
 // pipe, which has no identity, is never the same.

@@ -21,11 +21,12 @@ void FillStatus(const struct stat& info, FileStatus& status) {
   status.changed.nanoseconds = static_cast<std::int32_t>(info.st_ctim.tv_nsec);
 }
 
-int LookAtPath(const char* path, FileStatus& status) {
+Result<FileStatus> LookAtPath(const char* path) {
   struct stat info;
-  if (::stat(path, &info) != 0) return errno;
+  if (::stat(path, &info) != 0) return Fail(errno);
+  FileStatus status;
   FillStatus(info, status);
-  return 0;
+  return status;
 }
 
 FileTime CurrentFileTime() {

@@ -60,19 +60,21 @@ bool StatusOfHandle(HANDLE handle, FileStatus& status, DWORD* attributes) {
   return true;
 }
 
-int LookAtPath(const char* path, FileStatus& status) {
+Result<FileStatus> LookAtPath(const char* path) {
   std::wstring widePath;
-  if (const int error = ToWin32Path(path, widePath)) return error;
+  if (const int error = ToWin32Path(path, widePath)) return Fail(error);
   // Attribute access only: it neither conflicts with another program's locks nor needs read
   // rights. Without FILE_FLAG_OPEN_REPARSE_POINT the handle is the target of a link or
   // junction, as stat follows symbolic links.
   const HANDLE handle = ::CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return ErrnoFromLastError();
+  if (handle == INVALID_HANDLE_VALUE) return Fail(ErrnoFromLastError());
+  FileStatus status;
   const bool looked = StatusOfHandle(handle, status);
   const DWORD error = ::GetLastError();
   ::CloseHandle(handle);
-  return looked ? 0 : ErrnoFromWin32(error);
+  if (!looked) return Fail(ErrnoFromWin32(error));
+  return status;
 }
 
 FileTime CurrentFileTime() {

@@ -19,8 +19,8 @@ CInputFile& CInputFile::operator=(CInputFile&& other) noexcept {
   return *this;
 }
 
-int CInputFile::Read(void* buffer, std::size_t size, std::size_t& got) {
-  const int error = ReadAt(m_position, buffer, size, got);
-  m_position += static_cast<std::int64_t>(got);
-  return error;
+Result<std::size_t> CInputFile::Read(void* buffer, std::size_t size) {
+  Result<std::size_t> got = ReadAt(m_position, buffer, size);
+  if (got) m_position += static_cast<std::int64_t>(*got);
+  return got;
 }

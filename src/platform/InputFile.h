@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/Result.h"
+
 class CInputFile {
  public:
   CInputFile() = default;
@@ -18,12 +20,12 @@ class CInputFile {
   ~CInputFile() { Close(); }
 
   bool IsOpen() const { return m_native != -1; }
-  // Up to `size` bytes from the current position, which moves past them; `got` is 0 at the
-  // end. A regular file gives fewer bytes only at its end. 0, or the error, which also marks the
-  // file as failed.
-  int Read(void* buffer, std::size_t size, std::size_t& got);
+  // Up to `size` bytes from the current position, which moves past them: the number read, 0 at
+  // the end. A regular file gives fewer bytes only at its end. A failure also marks the file as
+  // failed.
+  Result<std::size_t> Read(void* buffer, std::size_t size);
   // The same from `offset`, leaving the position alone.
-  int ReadAt(std::int64_t offset, void* buffer, std::size_t size, std::size_t& got);
+  Result<std::size_t> ReadAt(std::int64_t offset, void* buffer, std::size_t size);
   // Back to the start, for a second reading.
   void Rewind() { m_position = 0; }
   // Whether any read failed.

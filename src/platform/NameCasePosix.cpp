@@ -72,20 +72,21 @@ std::string ParentOf(std::string path) {
 // asked.
 bool LookFolds(std::string path) {
   CDirectory directory;
-  int error = 0;
-  while ((error = directory.Open(path)) == ENOENT) {
+  Status opened;
+  while ((opened = directory.Open(path)).Error() == ENOENT) {
     path = ParentOf(path);
     if (path.empty()) return true;
   }
-  std::vector<ListedEntry> entries;
-  if (error != 0 || directory.List(entries) != 0) return true;
+  if (!opened) return true;
+  const Result<std::vector<ListedEntry>> listed = directory.List();
+  if (!listed) return true;
+  const std::vector<ListedEntry>& entries = *listed;
   for (const ListedEntry& entry : entries) {
     const std::string swapped = SwappedCase(entry.nativeName);
     if (swapped == entry.nativeName) continue;
     if (std::any_of(entries.begin(), entries.end(), [&](const ListedEntry& e) { return e.nativeName == swapped; }))
       return false;
-    FileStatus status;
-    return FoldsByLook(directory.Look(swapped, false, status));
+    return FoldsByLook(directory.Look(swapped, false).Error());
   }
   return true;
 }
@@ -94,6 +95,6 @@ bool LookFolds(std::string path) {
 
 bool NamesFoldCase(COutputDirectory& directory, bool pretend) {
   if (pretend) return LookFolds(directory.Path());
-  if (directory.Make() != 0) return true;
+  if (!directory.Make()) return true;
   return ProbeFolds(directory.Descriptor());
 }

@@ -13,11 +13,10 @@ COutputDirectory::COutputDirectory(std::string path, bool makeMissing)
 COutputDirectory::COutputDirectory(std::shared_ptr<COutputDirectory> parent, std::string name)
     : m_parent(std::move(parent)), m_name(std::move(name)), m_path(m_parent->Path() + m_name + kNativeSeparator) {}
 
-int COutputDirectory::Look(bool& exists) {
+Result<bool> COutputDirectory::Look() {
   const std::lock_guard<std::mutex> hold(m_mutex);
-  const int error = LookLocked();
-  exists = m_existed;
-  return error;
+  if (const int error = LookLocked()) return Fail(error);
+  return m_existed;
 }
 
 int COutputDirectory::LookLocked() {
@@ -28,10 +27,10 @@ int COutputDirectory::LookLocked() {
     // The user named it: a link here is followed.
     error = LookAtRoot();
   } else {
-    bool parentExists = false;
-    error = m_parent->Look(parentExists);
+    const Result<bool> parentExists = m_parent->Look();
+    error = parentExists.Error();
     // Below a level that was not there, nothing can be there that this run did not make.
-    if (error == 0 && !parentExists) error = ENOENT;
+    if (parentExists && !*parentExists) error = ENOENT;
     if (error == 0) error = LookAtLevel();
   }
   m_existed = error == 0;
@@ -39,23 +38,23 @@ int COutputDirectory::LookLocked() {
   return m_lookError;
 }
 
-int COutputDirectory::Make(bool pretend) {
+Status COutputDirectory::Make(bool pretend) {
   const std::lock_guard<std::mutex> hold(m_mutex);
-  return MakeLocked(pretend);
+  return StatusOf(MakeLocked(pretend));
 }
 
 int COutputDirectory::MakeLocked(bool pretend) {
   if (m_made) return 0;
   if (const int error = LookLocked()) return error;
   if (pretend) {
-    if (!m_existed) return m_parent != nullptr ? m_parent->Make(true) : m_makeMissing ? 0 : ENOENT;
+    if (!m_existed) return m_parent != nullptr ? m_parent->Make(true).Error() : m_makeMissing ? 0 : ENOENT;
     return CheckWritable();
   }
   if (m_parent == nullptr) {
     if (!m_existed && !m_makeMissing) return ENOENT;
     if (const int error = MakeRoot()) return error;
   } else {
-    if (const int error = m_parent->Make(false)) return error;
+    if (const int error = m_parent->Make(false).Error()) return error;
     if (const int error = MakeLevel()) return error;
   }
   m_made = true;

@@ -8,6 +8,7 @@
 
 #include "platform/FileStatus.h"
 #include "platform/InputFile.h"
+#include "platform/Result.h"
 
 #include <cstddef>
 
@@ -27,33 +28,33 @@ class COutputDirectory {
   COutputDirectory& operator=(const COutputDirectory&) = delete;
   ~COutputDirectory();
 
-  // Looks at what is there now, making nothing: 0 with `exists` set, or the error that keeps it
+  // Looks at what is there now, making nothing: whether it exists, or the error that keeps it
   // from being used (FileError::kLink for a link below the root, ENOTDIR for a file). Looked at
   // once; later calls give the same answer.
-  int Look(bool& exists);
-  // Makes it (and its missing parents), once. 0 or the error; a failed call is tried again by
-  // the next. With `pretend` (a dry run) nothing is made: the answer is what making it would
-  // most likely meet, a level that is a link or no directory, or one that cannot be written.
-  int Make(bool pretend = false);
-  // Looks at the entry `name` without following a link: 0, ENOENT, or the error. ENOENT without
-  // a system call when the directory did not exist when it was first looked at: only this run
+  Result<bool> Look();
+  // Makes it (and its missing parents), once. A failed call is tried again by the next. With
+  // `pretend` (a dry run) nothing is made: the answer is what making it would most likely meet,
+  // a level that is a link or no directory, or one that cannot be written.
+  Status Make(bool pretend = false);
+  // Looks at the entry `name` without following a link: its status, ENOENT, or the error. ENOENT
+  // without a system call when the directory did not exist when it was first looked at: only this run
   // can have put something there since, and a commit that is not allowed to replace finds it.
-  int LookAtEntry(const std::string& name, FileStatus& status);
+  Result<FileStatus> LookAtEntry(const std::string& name);
   // Opens the regular file `name` for reading, a link not followed and nothing made on the way
-  // (a missing level gives ENOENT), and what was opened. A file that is not open, with `error`
-  // set: ENOENT when nothing is there, ELOOP or FileError::kLink for a link, EISDIR for a
+  // (a missing level gives ENOENT); `opened` takes what was opened. The failures: ENOENT when
+  // nothing is there, ELOOP or FileError::kLink for a link, EISDIR for a
   // directory, FileError::kNotRegular for a device, FIFO or socket (on POSIX opened without
   // blocking and refused before a byte is read; only this tool's outputs belong in the
   // destination tree), or the error of the directory or of opening. `looked` is the caller's
   // look at the entry a moment ago (LookAtEntry); POSIX takes no look before the open, Windows
   // looks again whatever it says, since only that look tells a link.
-  CInputFile OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
-                                 const FileStatus* looked = nullptr);
+  Result<CInputFile> OpenEntryForReading(const std::string& name, FileStatus& opened,
+                                         const FileStatus* looked = nullptr);
   // Reads up to `size` bytes from the start of the regular file `name`, opened as above (on
-  // POSIX without a look at what was opened: reading anything but a file fails). 0 or the
-  // error.
-  int ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got,
-                     const FileStatus* looked = nullptr);
+  // POSIX without a look at what was opened: reading anything but a file fails). The number of
+  // bytes read.
+  Result<std::size_t> ReadEntryStart(const std::string& name, void* buffer, std::size_t size,
+                                     const FileStatus* looked = nullptr);
 
   // The named temporary files (see AtomicFile.h) that runs killed outright left here: names of
   // that form whose process is gone, modified before `before` (a file written since belongs to a
@@ -62,9 +63,9 @@ class COutputDirectory {
   // into the directory: later calls give nothing.
   std::vector<std::string> RemoveLeftovers(bool pretend, const FileTime& before);
 
-  // The directory's own identity, once it exists (looked at, or made): 0, or ENOENT when it does
-  // not, or the error of the look.
-  int Identify(FileIdentity& identity);
+  // The directory's own identity, once it exists (looked at, or made): ENOENT when it does not,
+  // or the error of the look.
+  Result<FileIdentity> Identify();
 
   // The native path, with a separator at its end.
   const std::string& Path() const { return m_path; }

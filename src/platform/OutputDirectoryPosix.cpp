@@ -47,7 +47,7 @@ int COutputDirectory::CheckWritable() {
 
 int COutputDirectory::MakeRoot() {
   if (m_descriptor >= 0) return 0;
-  if (const int error = CreateDirectoryTree(m_path.c_str())) return error;
+  if (const int error = CreateDirectoryTree(m_path.c_str()).Error()) return error;
   return LookAtRoot();
 }
 
@@ -60,65 +60,60 @@ int COutputDirectory::MakeLevel() {
   return LookAtLevel();
 }
 
-int COutputDirectory::Identify(FileIdentity& identity) {
+Result<FileIdentity> COutputDirectory::Identify() {
   int descriptor = -1;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if (const int error = LookLocked()) return error;
+    if (const int error = LookLocked()) return Fail(error);
     descriptor = m_descriptor;
   }
-  if (descriptor < 0) return ENOENT;
+  if (descriptor < 0) return Fail(ENOENT);
   struct stat info;
-  if (::fstat(descriptor, &info) != 0) return errno;
+  if (::fstat(descriptor, &info) != 0) return Fail(errno);
   FileStatus status;
   FillStatus(info, status);
-  identity = status.identity;
-  return 0;
+  return status.identity;
 }
 
-int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
+Result<FileStatus> COutputDirectory::LookAtEntry(const std::string& name) {
   int descriptor = -1;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if (const int error = LookLocked()) return error;
-    if (!m_existed) return ENOENT;
+    if (const int error = LookLocked()) return Fail(error);
+    if (!m_existed) return Fail(ENOENT);
     descriptor = m_descriptor;
   }
   struct stat info;
-  if (::fstatat(descriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (::fstatat(descriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
+  FileStatus status;
   FillStatus(info, status);
-  return 0;
+  return status;
 }
 
-CInputFile COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
-                                                 const FileStatus* looked) {
+Result<CInputFile> COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened,
+                                                         const FileStatus* looked) {
   int descriptor = -1;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if ((error = LookLocked()) != 0) return CInputFile();
-    if (!m_existed) {
-      error = ENOENT;
-      return CInputFile();
-    }
+    if (const int error = LookLocked()) return Fail(error);
+    if (!m_existed) return Fail(ENOENT);
     descriptor = m_descriptor;
   }
-  return OpenSourceFileAt(descriptor, name.c_str(), opened, looked, true, error, false);
+  return OpenSourceFileAt(descriptor, name.c_str(), opened, looked, true, false);
 }
 
-int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got,
-                                     const FileStatus* /*looked*/) {
-  got = 0;
+Result<std::size_t> COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size,
+                                                     const FileStatus* /*looked*/) {
   int descriptor = -1;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if (const int error = LookLocked()) return error;
-    if (!m_existed) return ENOENT;
+    if (const int error = LookLocked()) return Fail(error);
+    if (!m_existed) return Fail(ENOENT);
     descriptor = m_descriptor;
   }
   // Open, read, close and nothing else: a read at an offset fails on a directory, FIFO or
   // socket, so what was opened needs no look; a device's first bytes are no output's.
-  int error = 0;
-  CInputFile file(OpenForReadingAt(descriptor, name.c_str(), true, false, error));
-  if (!file.IsOpen()) return error;
-  return file.ReadAt(0, buffer, size, got);
+  Result<CInputFile> file = OpenForReadingAt(descriptor, name.c_str(), true, false);
+  if (!file) return file.Why();
+  return file->ReadAt(0, buffer, size);
 }

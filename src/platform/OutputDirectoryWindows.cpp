@@ -42,66 +42,62 @@ int COutputDirectory::CheckWritable() {
   return IsWritableDirectory(m_path.c_str()) ? 0 : EACCES;
 }
 
-int COutputDirectory::MakeRoot() { return m_existed ? 0 : CreateDirectoryTree(m_path.c_str()); }
+int COutputDirectory::MakeRoot() { return m_existed ? 0 : CreateDirectoryTree(m_path.c_str()).Error(); }
 
 // Also when it was there at the first look: it may have been swapped for a link since.
 int COutputDirectory::MakeLevel() { return MakeBelow(m_path); }
 
 // No handle is held open here: the directory is looked at through its path, once it is there.
-int COutputDirectory::Identify(FileIdentity& identity) {
+Result<FileIdentity> COutputDirectory::Identify() {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if (const int error = LookLocked()) return error;
-    if (!m_existed && !m_made) return ENOENT;
+    if (const int error = LookLocked()) return Fail(error);
+    if (!m_existed && !m_made) return Fail(ENOENT);
   }
-  FileStatus status;
-  if (const int error = LookAtPath(m_path.c_str(), status)) return error;
-  identity = status.identity;
-  return 0;
+  const Result<FileStatus> status = LookAtPath(m_path.c_str());
+  if (!status) return status.Why();
+  return status->identity;
 }
 
-int COutputDirectory::LookAtEntry(const std::string& name, FileStatus& status) {
+Result<FileStatus> COutputDirectory::LookAtEntry(const std::string& name) {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if (const int error = LookLocked()) return error;
-    if (!m_existed) return ENOENT;
+    if (const int error = LookLocked()) return Fail(error);
+    if (!m_existed) return Fail(ENOENT);
   }
   std::wstring path;
-  if (const int error = ToWin32Path((m_path + name).c_str(), path)) return error;
+  if (const int error = ToWin32Path((m_path + name).c_str(), path)) return Fail(error);
   int error = 0;
+  FileStatus status;
   const HANDLE handle = OpenEntry(path, FILE_READ_ATTRIBUTES, status, error);
   if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-  return error;
+  if (error != 0) return Fail(error);
+  return status;
 }
 
 // Windows looks again whatever the caller saw: a link is told apart only by that look.
-CInputFile COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened, int& error,
-                                                 const FileStatus* /*looked*/) {
+Result<CInputFile> COutputDirectory::OpenEntryForReading(const std::string& name, FileStatus& opened,
+                                                         const FileStatus* /*looked*/) {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    if ((error = LookLocked()) != 0) return CInputFile();
-    if (!m_existed) {
-      error = ENOENT;
-      return CInputFile();
-    }
+    if (const int error = LookLocked()) return Fail(error);
+    if (!m_existed) return Fail(ENOENT);
   }
   std::wstring path;
-  if ((error = ToWin32Path((m_path + name).c_str(), path)) != 0) return CInputFile();
+  int error = 0;
+  if ((error = ToWin32Path((m_path + name).c_str(), path)) != 0) return Fail(error);
   FileStatus entry;
   const HANDLE looked = OpenEntry(path, FILE_READ_ATTRIBUTES, entry, error);
-  if (looked == INVALID_HANDLE_VALUE) return CInputFile();
+  if (looked == INVALID_HANDLE_VALUE) return Fail(error);
   ::CloseHandle(looked);
   error = entry.isLink ? ELOOP : entry.isDirectory ? EISDIR : !entry.isRegular ? FileError::kNotRegular : 0;
-  if (error != 0) return CInputFile();
+  if (error != 0) return Fail(error);
   // Opened again as a plain file: the data of a file the system keeps elsewhere (a cloud or
   // deduplicated file, a reparse point too) is reached only this way. Another file there now
   // may be one a link swapped in meanwhile leads to, and is not read.
   const HANDLE handle =
       ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error = OpeningError(path);
-    return CInputFile();
-  }
+  if (handle == INVALID_HANDLE_VALUE) return Fail(OpeningError(path));
   if (!StatusOfHandle(handle, opened)) {
     error = ErrnoFromLastError();
   } else if (!IsSameFile(opened, entry)) {
@@ -109,17 +105,15 @@ CInputFile COutputDirectory::OpenEntryForReading(const std::string& name, FileSt
   }
   if (error != 0) {
     ::CloseHandle(handle);
-    return CInputFile();
+    return Fail(error);
   }
   return CInputFile(reinterpret_cast<std::intptr_t>(handle));
 }
 
-int COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size, std::size_t& got,
-                                     const FileStatus* looked) {
-  got = 0;
+Result<std::size_t> COutputDirectory::ReadEntryStart(const std::string& name, void* buffer, std::size_t size,
+                                                     const FileStatus* looked) {
   FileStatus opened;
-  int error = 0;
-  CInputFile file = OpenEntryForReading(name, opened, error, looked);
-  if (!file.IsOpen()) return error;
-  return file.ReadAt(0, buffer, size, got);
+  Result<CInputFile> file = OpenEntryForReading(name, opened, looked);
+  if (!file) return file.Why();
+  return file->ReadAt(0, buffer, size);
 }

@@ -6,11 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int LoadSmallFile(const char* path, std::size_t limit, std::string& content, bool& othersMayRead) {
-  content.clear();
+Result<SmallFile> LoadSmallFile(const char* path, std::size_t limit) {
+  SmallFile file;
+  std::string& content = file.content;
   // Never blocks on a FIFO and never reads a device without end.
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return Fail(errno);
   struct stat info;
   const int looked = ::fstat(fd, &info) != 0          ? errno
                      : S_ISREG(info.st_mode)           ? 0
@@ -18,9 +19,9 @@ int LoadSmallFile(const char* path, std::size_t limit, std::string& content, boo
                                                        : FileError::kNotRegular;
   if (looked != 0) {
     ::close(fd);
-    return looked;
+    return Fail(looked);
   }
-  othersMayRead = (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+  file.othersMayRead = (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
   content.resize(limit + 1);
   std::size_t got = 0;
   while (got < content.size()) {
@@ -29,13 +30,12 @@ int LoadSmallFile(const char* path, std::size_t limit, std::string& content, boo
     if (n < 0) {
       const int error = errno;
       ::close(fd);
-      content.clear();
-      return error;
+      return Fail(error);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
   content.resize(got);
-  return 0;
+  return file;
 }

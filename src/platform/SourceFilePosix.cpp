@@ -19,35 +19,34 @@ int RefusalOf(const struct stat& info) {
 
 }  // namespace
 
-CInputFile OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* looked, int& error) {
-  return OpenSourceFileAt(AT_FDCWD, path, opened, looked, false, error);
+Result<CInputFile> OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* looked) {
+  return OpenSourceFileAt(AT_FDCWD, path, opened, looked, false);
 }
 
-CInputFile OpenSourceFileAt(int directory, const char* name, FileStatus& opened, const FileStatus* looked,
-                            bool keepAccessTime, int& error, bool followLinks) {
+Result<CInputFile> OpenSourceFileAt(int directory, const char* name, FileStatus& opened, const FileStatus* looked,
+                                    bool keepAccessTime, bool followLinks) {
   struct stat info;
   // A first look keeps devices from being opened at all: opening some has effects of its own.
   // An entry of the destination tree is opened without one: only this tool's outputs belong
   // there, a link is refused by the open itself, and what was opened is checked below.
   if (followLinks && (looked == nullptr || !looked->isRegular)) {
-    error = ::fstatat(directory, name, &info, 0) != 0 ? errno : RefusalOf(info);
-    if (error != 0) return CInputFile();
+    const int error = ::fstatat(directory, name, &info, 0) != 0 ? errno : RefusalOf(info);
+    if (error != 0) return Fail(error);
   }
-  const int fd = OpenForReadingAt(directory, name, keepAccessTime, followLinks, error);
-  if (fd < 0) return CInputFile();
-  CInputFile file(fd);
+  Result<CInputFile> file = OpenForReadingAt(directory, name, keepAccessTime, followLinks);
+  if (!file) return file;
   // Reads from a regular file never return early for want of data, so O_NONBLOCK can stay.
-  error = ::fstat(fd, &info) != 0 ? errno : RefusalOf(info);
-  if (error != 0) return CInputFile();
+  const int error = ::fstat(static_cast<int>(file->Native()), &info) != 0 ? errno : RefusalOf(info);
+  if (error != 0) return Fail(error);
   FillStatus(info, opened);
   return file;
 }
 
-int OpenForReadingAt(int directory, const char* name, bool keepAccessTime, bool followLinks, int& error) {
+Result<CInputFile> OpenForReadingAt(int directory, const char* name, bool keepAccessTime, bool followLinks) {
   // Non-blocking, so that a FIFO swapped in after a look cannot block the open.
   const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
   int fd = -1;
-  error = 0;
+  int error = 0;
 #ifdef O_NOATIME
   // Only the file's owner (or a privileged process) may ask for it: otherwise EPERM, and the
   // file is opened as usual.
@@ -62,8 +61,8 @@ int OpenForReadingAt(int directory, const char* name, bool keepAccessTime, bool 
     error = fd < 0 ? errno : 0;
   }
   // Opening a socket fails so (and a device without its driver): what is no regular file.
-  if (fd < 0 && error == ENXIO) error = FileError::kNotRegular;
-  return fd;
+  if (fd < 0) return Fail(error == ENXIO ? FileError::kNotRegular : error);
+  return CInputFile(fd);
 }
 
 bool IsUnchanged(const CInputFile& file, const FileStatus& opened) {

@@ -7,22 +7,17 @@
 
 #include <cerrno>
 
-CInputFile OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* /*looked*/, int& error) {
+Result<CInputFile> OpenSourceFile(const char* path, FileStatus& opened, const FileStatus* /*looked*/) {
   std::wstring widePath;
-  if ((error = ToWin32Path(path, widePath)) != 0) return CInputFile();
+  if (const int error = ToWin32Path(path, widePath)) return Fail(error);
   // Only what is a file on disk is read: a device or a pipe could block or never end.
   const HANDLE handle =
       ::CreateFileW(widePath.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error = OpeningError(widePath);
-    return CInputFile();
-  }
+  if (handle == INVALID_HANDLE_VALUE) return Fail(OpeningError(widePath));
   if (!StatusOfHandle(handle, opened) || !opened.isRegular) {
-    error = opened.isDirectory ? EISDIR : FileError::kNotRegular;
     ::CloseHandle(handle);
-    return CInputFile();
+    return Fail(opened.isDirectory ? EISDIR : FileError::kNotRegular);
   }
-  error = 0;
   return CInputFile(reinterpret_cast<std::intptr_t>(handle));
 }
 

@@ -11,6 +11,8 @@ std::string SystemErrorText(int error) {
     case FileError::kInUse:
       // The system's own words for it.
       return "The process cannot access the file because it is being used by another process";
+    case FileError::kChangedWhileRead:
+      return "file changed while it was read";
     default:
       return std::strerror(error);
   }

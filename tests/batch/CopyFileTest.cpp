@@ -99,6 +99,17 @@ TEST_F(CopyFileTest, ReportsOneLineForEachFailure) {
   EXPECT_FALSE(Exists(m_dir / "missing"));
 }
 
+// A source that fails while it is read: its own path is named, not the destination's (a failed
+// write names the destination, as a full file system shows below).
+TEST_F(CopyFileTest, AFailedReadNamesTheSource) {
+  // Opens as a regular file of size 0; reading its first byte, which no mapping holds, fails.
+  if (!Exists("/proc/self/mem")) GTEST_SKIP() << "no /proc here";
+  Copy("/proc/self/mem", m_dir / "out.bin");
+  EXPECT_EQ(m_log.lines, std::vector<std::string>{"[!] Cannot copy file: /proc/self/mem"});
+  EXPECT_EQ(m_log.reasons, std::vector<std::string>{"lspencrypt: /proc/self/mem: Input/output error"});
+  EXPECT_FALSE(Exists(m_dir / "out.bin"));
+}
+
 TEST_F(CopyFileTest, FullFileSystemKeepsTheOldDestination) {
   ScopedSmallFileSystem small(m_dir / "small");
   if (!small.Mounted()) GTEST_SKIP() << "mounting a tmpfs was refused (needs root)";

@@ -25,8 +25,9 @@ TEST(CheckOverwrite, ReportsAnExistingFileAndNeverReplacesWhatIsNoOutput) {
   std::filesystem::create_directory(dir / "folder.lsp");
   ASSERT_EQ(::mkfifo((dir / "fifo.lsp").c_str(), 0666), 0);
   ASSERT_EQ(::symlink("exists.lsp", (dir / "link.lsp").c_str()), 0);
-  FileStatus written;
-  ASSERT_EQ(LookAtPath((dir / "written.lsp").c_str(), written), 0);
+  const Result<FileStatus> look = LookAtPath((dir / "written.lsp").c_str());
+  ASSERT_TRUE(look.Ok());
+  const FileStatus written = *look;
   const std::string willOverwrite = "[!] File already exists and wil be overwritten: ";
   struct Case {
     std::string name;

@@ -13,7 +13,7 @@ namespace {
 int Open(const std::string& path, SourceFile& source) {
   CDirectory working;
   working.OpenWorking();
-  return OpenSource(working, path, nullptr, false, source);
+  return OpenSource(working, path, nullptr, false, source).Error();
 }
 
 // An encrypted file is the signature and a header this format writes; anything else that starts
@@ -56,13 +56,13 @@ TEST(ClassifySource, AnEncryptedFileNeedsTheSignatureAndAValidHeader) {
     WriteFile(dir / "f", c.contents);
     SourceFile source;
     ASSERT_EQ(Open(dir / "f", source), 0);
-    Kind kind = Kind::kPlain;
-    EXPECT_EQ(ClassifySource(source, kind), 0);
-    EXPECT_EQ(kind, c.expected);
+    Result<Kind> kind = ClassifySource(source);
+    EXPECT_EQ(kind.ValueOr(Kind::kPlain), c.expected);
+    EXPECT_TRUE(kind.Ok());
     // Asked again, the head already read answers.
-    kind = Kind::kPlain;
-    EXPECT_EQ(ClassifySource(source, kind), 0);
-    EXPECT_EQ(kind, c.expected);
+    kind = ClassifySource(source);
+    EXPECT_EQ(kind.ValueOr(Kind::kPlain), c.expected);
+    EXPECT_TRUE(kind.Ok());
     CDirectory working;
     working.OpenWorking();
     EXPECT_EQ(IsEncryptedSource(SystemDisk(), SourcePlace{&working, dir / "f", wxT("f")}, nullptr),

@@ -64,7 +64,7 @@ TEST(Walk, FilesThatVanishOrShrinkAfterListingAreHandled) {
   Walk walk{run, work, false, FileIdentity(), {}, {}};
   WalkLevel level;
   auto source = std::make_shared<CDirectory>();
-  ASSERT_EQ(source->Open(dir / "src"), 0);
+  ASSERT_TRUE(source->Open(dir / "src").Ok());
   level.source = source;
   level.sourcePath = wxString::FromUTF8((dir / "src/").c_str());
   level.destination = std::make_shared<COutputDirectory>(dir / "out");

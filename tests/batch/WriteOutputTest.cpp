@@ -18,7 +18,7 @@ int OpenAt(const std::string& path, SourceFile& source) {
   CDirectory working;
   working.OpenWorking();
   source.path = wxString::FromUTF8(path.c_str());
-  return OpenSource(working, path, nullptr, false, source);
+  return OpenSource(working, path, nullptr, false, source).Error();
 }
 
 struct WriteOutputTest : testing::Test {
@@ -51,7 +51,7 @@ TEST_F(WriteOutputTest, ADestinationThatAppearsAfterTheLookIsLeftAlone) {
     ASSERT_EQ(OpenAt(dir / "a.lsp", source), 0);
     const Destination looked = LookAtDestination(SystemDisk(), std::make_shared<COutputDirectory>(dir.Path(), false), "out.lsp",
                                                  wxString::FromUTF8(destination.c_str()));
-    ASSERT_TRUE(looked.named && looked.lookError == 0 && !looked.present);
+    ASSERT_TRUE(looked.named && looked.look.Ok() && !looked.present);
     WriteFile(destination, "theirs");
     RecordingLogger log;
     WriteOutput(run, log, source, looked, encrypt);
@@ -104,9 +104,9 @@ TEST_F(WriteOutputTest, ALinkSwappedInForADestinationDirectoryIsNotFollowed) {
   std::filesystem::create_directories(dir / "outside");
   auto root = std::make_shared<COutputDirectory>(dir / "out");
   auto sub = std::make_shared<COutputDirectory>(root, "sub");
-  bool exists = true;
-  ASSERT_EQ(sub->Look(exists), 0);
-  ASSERT_FALSE(exists);
+  const Result<bool> exists = sub->Look();
+  ASSERT_TRUE(exists.Ok());
+  ASSERT_FALSE(*exists);
   ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "out/sub").c_str()), 0);
   for (const bool dryRun : {true, false}) {
     SCOPED_TRACE(dryRun ? "dry run" : "run");

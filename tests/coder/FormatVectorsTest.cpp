@@ -73,7 +73,7 @@ TEST_P(FormatVectorsPath, CoderWritesEveryCaseByteForByte) {
     CCoder coder(settings, draws, Cycle(settings.tables));
     CInputFile input = OpenInput(dir / "source.lsp");
     ASSERT_TRUE(input.IsOpen());
-    const bool encrypted = EncryptToPath(coder, input, dir / "out.lsp");
+    const bool encrypted = EncryptToPath(coder, input, dir / "out.lsp").Ok();
     ASSERT_TRUE(encrypted);
     EXPECT_EQ(draws.Taken(), vector.draws.size());
     ExpectSameBytes(ReadFile(dir / "out.lsp"), vector.file);

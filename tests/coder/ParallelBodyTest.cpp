@@ -39,7 +39,7 @@ std::vector<std::uint8_t> InPieces(const std::vector<std::uint8_t>& plain, int h
                        EXPECT_EQ(offset, end);
                        std::memcpy(out.data() + offset, data, size);
                        end = offset + size;
-                       return 0;
+                       return Status();
                      });
   for (std::size_t offset = 0; offset < plain.size(); offset += CParallelBody::kPieceSize) {
     std::uint8_t* buffer = body.Buffer();
@@ -48,7 +48,9 @@ std::vector<std::uint8_t> InPieces(const std::vector<std::uint8_t>& plain, int h
     std::memcpy(buffer, plain.data() + offset, size);
     body.Submit(buffer, offset, size);
   }
-  EXPECT_EQ(body.Finish(), write ? EIO : 0);
+  const Status finished = body.Finish();
+  EXPECT_EQ(finished.Ok(), !write);
+  EXPECT_EQ(finished.Error(), write ? EIO : 0);
   return out;
 }
 
@@ -71,7 +73,7 @@ TEST(ParallelBody, PiecesOnAnyNumberOfHelpersGiveTheSingleStream) {
 TEST(ParallelBody, AFailedWriteStopsTheBody) {
   std::atomic<int> writes{0};
   InPieces(Plain(40 * CParallelBody::kPieceSize), 3, [&writes](std::uint64_t, const std::uint8_t*, std::size_t) {
-    return ++writes == 3 ? EIO : 0;
+    return ++writes == 3 ? Status(Fail(EIO)) : Status();
   });
   EXPECT_LT(writes.load(), 40);
 }

@@ -66,7 +66,7 @@ TEST_P(ReleaseVectorsPath, ReproducibleFilesByteForByte) {
     coder.DeriveKeysFrom(&derivation);
     CInputFile input = OpenInput(dir / "source.lsp");
     ASSERT_TRUE(input.IsOpen());
-    const bool encrypted = EncryptToPath(coder, input, dir / "out.lsp");
+    const bool encrypted = EncryptToPath(coder, input, dir / "out.lsp").Ok();
     ASSERT_TRUE(encrypted);
     EXPECT_EQ(draws.m_taken, 0);
     const std::string file = ReadFile(dir / "out.lsp");

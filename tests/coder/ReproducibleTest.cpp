@@ -2,6 +2,7 @@
 #include "coder/Coder.h"
 #include "coder/ReproducibleKey.h"
 #include "crypto/KeyWords.h"
+#include "platform/SystemError.h"
 #include "support/Decryptor.h"
 #include "support/EncryptToPath.h"
 #include "support/Files.h"
@@ -21,8 +22,8 @@ class ReproducibleTest : public testing::Test {
   std::string Encrypt(CInputFile input, bool* sourceChanged = nullptr) {
     CCoder coder(m_settings, m_draws);
     coder.DeriveKeysFrom(&m_derivation);
-    const bool encrypted = EncryptToPath(coder, input, m_dir / "out.lsp");
-    if (sourceChanged != nullptr) *sourceChanged = coder.SourceChanged();
+    const Status encrypted = EncryptToPath(coder, input, m_dir / "out.lsp");
+    if (sourceChanged != nullptr) *sourceChanged = encrypted.Error() == FileError::kChangedWhileRead;
     return encrypted ? ReadFile(m_dir / "out.lsp") : std::string();
   }
 

@@ -15,10 +15,10 @@ std::string ReadAll(CInputFile& file, const FileStatus& opened, std::size_t piec
   std::string text;
   std::string buffer(piece, '\0');
   for (;;) {
-    std::size_t got = 0;
-    EXPECT_EQ(chunks.ReadNext(&buffer[0], buffer.size(), got), 0);
-    if (got == 0) return text;
-    text.append(buffer, 0, got);
+    const Result<std::size_t> got = chunks.ReadNext(&buffer[0], buffer.size());
+    EXPECT_TRUE(got.Ok());
+    if (!got || *got == 0) return text;
+    text.append(buffer, 0, *got);
   }
 }
 
@@ -29,8 +29,8 @@ TEST(SourceChunks, ReadsTheSizeSeenAtOpeningInPiecesOfAnyLength) {
   for (std::size_t piece : {1, 7, 4096, 20000, 32768}) {
     SCOPED_TRACE(piece);
     FileStatus opened;
-    int error = 0;
-    CInputFile file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
+    Result<CInputFile> opening = OpenSourceFile((dir / "f").c_str(), opened, nullptr);
+    CInputFile file = opening ? std::move(*opening) : CInputFile();
     ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(ReadAll(file, opened, piece), contents);
   }
@@ -46,13 +46,13 @@ TEST(SourceChunks, AHeadReadBeforeComesFirst) {
       const std::string contents = BinaryContent(size);
       WriteFile(dir / "f", contents);
       FileStatus opened;
-      int error = 0;
-      CInputFile file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
+      Result<CInputFile> opening = OpenSourceFile((dir / "f").c_str(), opened, nullptr);
+      CInputFile file = opening ? std::move(*opening) : CInputFile();
       ASSERT_TRUE(file.IsOpen());
       std::string head(headSize, '\0');
-      std::size_t got = 0;
-      ASSERT_EQ(file.Read(&head[0], headSize, got), 0);
-      ASSERT_EQ(got, headSize);
+      const Result<std::size_t> got = file.Read(&head[0], headSize);
+      ASSERT_TRUE(got.Ok());
+      ASSERT_EQ(*got, headSize);
       const SourceHead given{reinterpret_cast<const std::uint8_t*>(head.data()), headSize};
       EXPECT_EQ(ReadAll(file, opened, 1000, &given), contents);
     }
@@ -64,8 +64,8 @@ TEST(SourceChunks, AFileThatGrewIsCutAtItsOldSizeAndSeenAsChanged) {
   ScopedTempDir dir;
   WriteFile(dir / "f", "(defun a () 1)");
   FileStatus opened;
-  int error = 0;
-  CInputFile file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
+  Result<CInputFile> opening = OpenSourceFile((dir / "f").c_str(), opened, nullptr);
+  CInputFile file = opening ? std::move(*opening) : CInputFile();
   ASSERT_TRUE(file.IsOpen());
   WriteFile(dir / "f", "(defun a () 1)(defun b () 2)");
   EXPECT_EQ(ReadAll(file, opened, 4096), "(defun a () 1)");
@@ -75,8 +75,8 @@ TEST(SourceChunks, AFileThatGrewIsCutAtItsOldSizeAndSeenAsChanged) {
 // Files such as those of /proc say they are empty and hold text all the same.
 TEST(SourceChunks, ASizeOfZeroIsReadToTheEnd) {
   FileStatus opened;
-  int error = 0;
-  CInputFile file = OpenSourceFile("/proc/self/status", opened, nullptr, error);
+  Result<CInputFile> opening = OpenSourceFile("/proc/self/status", opened, nullptr);
+  CInputFile file = opening ? std::move(*opening) : CInputFile();
   if (!file.IsOpen()) GTEST_SKIP() << "no /proc here";
   ASSERT_EQ(opened.size, 0);
   EXPECT_NE(ReadAll(file, opened, 64).find("Name:"), std::string::npos);

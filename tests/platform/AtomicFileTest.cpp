@@ -138,8 +138,9 @@ TEST_F(AtomicFileTest, OpenRefusalsTellWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination);
     CPathFile file;
-    EXPECT_FALSE(file.Open(c.destination.c_str(), Policy(true, c.replaceExisting)));
-    EXPECT_EQ(file.Error(), c.error);
+    const Status opened = file.Open(c.destination.c_str(), Policy(true, c.replaceExisting));
+    EXPECT_FALSE(opened.Ok());
+    EXPECT_EQ(opened.Error(), c.error);
   }
   EXPECT_EQ(DirectoryEntries(m_dir.Path()), (std::vector<std::string>{"folder", "out.lsp"}));
   EXPECT_EQ(ReadFile(m_out), "old");
@@ -148,7 +149,7 @@ TEST_F(AtomicFileTest, OpenRefusalsTellWhy) {
 // Also when the caller said it found nothing there, and when the directory is shared.
 TEST_F(AtomicFileTest, DestinationAppearingBeforeCommitIsNeverReplaced) {
   COutputDirectory shared(m_dir.Path());
-  ASSERT_EQ(shared.Make(), 0);
+  ASSERT_TRUE(shared.Make().Ok());
   for (const bool unnamed : {true, false}) {
     for (const bool looked : {false, true}) {
       for (const bool replace : {false, true}) {
@@ -162,8 +163,9 @@ TEST_F(AtomicFileTest, DestinationAppearingBeforeCommitIsNeverReplaced) {
       ASSERT_TRUE(looked ? file.Open(shared, "out.lsp", policy) : file.Open(m_out.c_str(), policy));
       ASSERT_TRUE(file.Write("ours", 4));
       WriteFile(m_out, "theirs");
-      EXPECT_FALSE(file.Commit());
-      EXPECT_EQ(file.Error(), EEXIST);
+      const Status committed = file.Commit();
+      EXPECT_FALSE(committed.Ok());
+      EXPECT_EQ(committed.Error(), EEXIST);
       EXPECT_EQ(ReadFile(m_out), "theirs");
       EXPECT_EQ(DirectoryEntries(m_dir.Path()), std::vector<std::string>{"out.lsp"});
       }
@@ -174,8 +176,8 @@ TEST_F(AtomicFileTest, DestinationAppearingBeforeCommitIsNeverReplaced) {
 // Files written at the same time into one shared directory each get a temporary name of their own.
 TEST_F(AtomicFileTest, OutputsSharingADirectoryKeepApart) {
   COutputDirectory shared(m_dir / "new/sub");
-  ASSERT_EQ(shared.Make(), 0);
-  ASSERT_EQ(shared.Make(), 0);
+  ASSERT_TRUE(shared.Make().Ok());
+  ASSERT_TRUE(shared.Make().Ok());
   for (const bool unnamed : {false, true}) {
     SCOPED_TRACE(unnamed);
     const OutputPolicy policy = Policy(unnamed);
@@ -286,8 +288,8 @@ TEST_F(AtomicFileTest, EveryWorkerMayHoldANamedTemporaryFileAtOnce) {
   COutputDirectory directory(m_dir.Path());
   std::vector<CAtomicFile> files(257);
   for (std::size_t i = 0; i < files.size(); ++i) {
-    ASSERT_TRUE(files[i].Open(directory, "f" + std::to_string(i) + ".lsp", Policy(false)))
-        << i << ": " << SystemErrorText(files[i].Error());
+    const Status opened = files[i].Open(directory, "f" + std::to_string(i) + ".lsp", Policy(false));
+    ASSERT_TRUE(opened.Ok()) << i << ": " << SystemErrorText(opened.Error());
   }
   for (CAtomicFile& file : files) EXPECT_TRUE(file.Write("x", 1) && file.Commit());
   EXPECT_EQ(DirectoryEntries(m_dir.Path()).size(), files.size());

@@ -74,7 +74,7 @@ TEST_F(FileSystemTest, MakeDirectoryTreeCreatesWhatIsMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const int error = CreateDirectoryTree(c.path.c_str());
+    const int error = CreateDirectoryTree(c.path.c_str()).Error();
     EXPECT_EQ(error == 0, c.made);
     if (c.made) {
       EXPECT_TRUE(IsDirectory(c.path));
@@ -90,7 +90,7 @@ TEST_F(FileSystemTest, MakeDirectoryTreeSucceedsWhenAnotherThreadCreatesTheSameL
   const auto create = [&] {
     for (int round = 0; round < kRounds; ++round) {
       const std::string path = m_dir / (std::to_string(round) + "/one/two/three/four");
-      if (CreateDirectoryTree(path.c_str()) != 0) ++failures;
+      if (!CreateDirectoryTree(path.c_str())) ++failures;
     }
   };
   std::thread first(create);
@@ -118,10 +118,9 @@ TEST_F(FileSystemTest, OpenSourceFileRefusesWhatIsNotARegularFile) {
     const pid_t child = ::fork();
     if (child == 0) {
       FileStatus opened;
-      int error = 0;
       // An exit status holds eight bits, too few for every error: it tells only whether the
       // error was the expected one.
-      ::_exit(!OpenSourceFile(c.path.c_str(), opened, nullptr, error).IsOpen() && error == c.error ? 0 : 1);
+      ::_exit(OpenSourceFile(c.path.c_str(), opened, nullptr).Error() == c.error ? 0 : 1);
     }
     int status = 0;
     ASSERT_TRUE(WaitForChild(child, status, 30)) << "the open did not return";
@@ -157,18 +156,18 @@ TEST_F(FileSystemTest, OpenSourceFileReadsARegularFileAndSeesChanges) {
     SCOPED_TRACE(c.change);
     WriteFile(path, "(defun c:x () 1)");
     FileStatus opened;
-    int error = 0;
-    CInputFile file = OpenSourceFile(path.c_str(), opened, nullptr, error);
+    Result<CInputFile> opening = OpenSourceFile(path.c_str(), opened, nullptr);
+    CInputFile file = opening ? std::move(*opening) : CInputFile();
     ASSERT_TRUE(file.IsOpen());
-    FileStatus looked;
-    ASSERT_EQ(LookAtPath(path.c_str(), looked), 0);
+    const Result<FileStatus> look = LookAtPath(path.c_str());
+    ASSERT_TRUE(look.Ok());
+    const FileStatus& looked = *look;
     EXPECT_TRUE(opened.isRegular);
     EXPECT_EQ(opened.size, 16);
     EXPECT_TRUE(opened.modified == looked.modified);
     char buffer[64];
-    std::size_t got = 0;
-    EXPECT_EQ(file.Read(buffer, sizeof buffer, got), 0);
-    EXPECT_EQ(got, 16u);
+    const Result<std::size_t> got = file.Read(buffer, sizeof buffer);
+    EXPECT_EQ(got.ValueOr(0), 16u);
     EXPECT_TRUE(IsUnchanged(file, opened));
     c.apply(path);
     EXPECT_FALSE(IsUnchanged(file, opened));
@@ -194,21 +193,19 @@ TEST_F(FileSystemTest, TheWorkingDirectoryTakesRelativeAndAbsolutePaths) {
   EXPECT_EQ(working.Path(), "");
   for (const std::string& name : {std::string("sub/a.lsp"), m_dir / "sub/a.lsp"}) {
     SCOPED_TRACE(name);
-    FileStatus looked;
-    ASSERT_EQ(working.Look(name, true, looked), 0);
+    const Result<FileStatus> look = working.Look(name, true);
+    ASSERT_TRUE(look.Ok());
+    const FileStatus& looked = *look;
     EXPECT_EQ(looked.size, 3);
     FileStatus opened;
-    int error = 0;
-    CInputFile file = working.OpenFile(name, opened, &looked, false, error);
-    ASSERT_TRUE(file.IsOpen()) << error;
+    Result<CInputFile> file = working.OpenFile(name, opened, &looked, false);
+    ASSERT_TRUE(file.Ok()) << file.Error();
     char bytes[8] = {};
-    std::size_t got = 0;
-    EXPECT_EQ(file.Read(bytes, sizeof bytes, got), 0);
-    EXPECT_EQ(got, 3u);
+    const Result<std::size_t> got = file->Read(bytes, sizeof bytes);
+    EXPECT_EQ(got.ValueOr(0), 3u);
     EXPECT_EQ(std::string(bytes), "abc");
   }
-  FileStatus missing;
-  EXPECT_EQ(working.Look("sub/missing.lsp", true, missing), ENOENT);
+  EXPECT_EQ(working.Look("sub/missing.lsp", true).Error(), ENOENT);
 }
 
 }  // namespace

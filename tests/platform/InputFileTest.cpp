@@ -13,10 +13,9 @@ namespace {
 
 std::string Piece(CInputFile& file, std::size_t size, std::int64_t at = -1) {
   std::string bytes(size, '\0');
-  std::size_t got = 0;
-  const int error = at < 0 ? file.Read(&bytes[0], size, got) : file.ReadAt(at, &bytes[0], size, got);
-  EXPECT_EQ(error, 0);
-  bytes.resize(got);
+  const Result<std::size_t> got = at < 0 ? file.Read(&bytes[0], size) : file.ReadAt(at, &bytes[0], size);
+  EXPECT_EQ(got.Error(), 0);
+  bytes.resize(got.ValueOr(0));
   return bytes;
 }
 
@@ -27,8 +26,9 @@ TEST(InputFile, ReadsFollowTheirOwnPosition) {
   const std::string contents = BinaryContent(10000);
   WriteFile(dir / "f", contents);
   FileStatus opened;
-  int error = 0;
-  CInputFile file = OpenSourceFile((dir / "f").c_str(), opened, nullptr, error);
+  Result<CInputFile> opening = OpenSourceFile((dir / "f").c_str(), opened, nullptr);
+  CInputFile file = opening ? std::move(*opening) : CInputFile();
+  const int error = opening.Error();
   ASSERT_TRUE(file.IsOpen()) << error;
   EXPECT_EQ(Piece(file, 3000), contents.substr(0, 3000));
   EXPECT_EQ(Piece(file, 100, 9950), contents.substr(9950));

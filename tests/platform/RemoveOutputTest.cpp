@@ -30,7 +30,7 @@ class RemoveOutputTest : public testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(m_dir / "tree");
     std::filesystem::create_directories(m_dir / "outside");
-    ASSERT_EQ(m_tree.Open(m_dir / "tree"), 0);
+    ASSERT_TRUE(m_tree.Open(m_dir / "tree").Ok());
   }
 
   std::string Tree(const std::string& name) { return m_dir / ("tree/" + name); }
@@ -90,11 +90,9 @@ TEST_F(RemoveOutputTest, RemovesOnlyARegularFileTheCheckTakes) {
     c.make();
     struct stat before {};
     ::lstat(Tree("output").c_str(), &before);
-    int error = -1;
-    EXPECT_EQ(m_tree.RemoveOutput("output", c.headerSize, c.check, c.pretend, error), c.removal);
-    if (c.removal == Removal::kRemoved) {
-      EXPECT_EQ(error, 0);
-    }
+    const Result<Removal> removal = m_tree.RemoveOutput("output", c.headerSize, c.check, c.pretend);
+    EXPECT_TRUE(removal.Ok()) << removal.Error();
+    EXPECT_EQ(removal.ValueOr(Removal::kReplaced), c.removal);
     struct stat after {};
     EXPECT_EQ(::lstat(Tree("output").c_str(), &after) == 0, c.remains);
     if (c.remains) {
@@ -117,8 +115,8 @@ TEST_F(RemoveOutputTest, AFileSwappedInAfterTheCheckKeepsTheName) {
     EXPECT_EQ(::rename((m_dir / "outside/intruder").c_str(), Tree("output").c_str()), 0);
     return true;
   };
-  int error = -1;
-  EXPECT_EQ(m_tree.RemoveOutput("output", kHeaderSize, swapThenAgree, false, error), Removal::kReplaced);
+  EXPECT_EQ(m_tree.RemoveOutput("output", kHeaderSize, swapThenAgree, false).ValueOr(Removal::kLeft),
+            Removal::kReplaced);
   EXPECT_EQ(ReadFile(Tree("output")), "OUT! swapped in");
   EXPECT_EQ(ReadFile(Tree("moved")), "OUT! checked");
   // No temporary name is left behind.

@@ -4,7 +4,7 @@
 #include "platform/OutputDirectory.h"
 #include "platform/SourceFile.h"
 
-bool EncryptToPath(CCoder& coder, CInputFile& input, const std::string& path, const OutputPolicy& policy) {
+Status EncryptToPath(CCoder& coder, CInputFile& input, const std::string& path, const OutputPolicy& policy) {
   std::string directory;
   std::string name;
   SplitNativePath(path, directory, name);
@@ -14,6 +14,6 @@ bool EncryptToPath(CCoder& coder, CInputFile& input, const std::string& path, co
 
 CInputFile OpenInput(const std::string& path) {
   FileStatus opened;
-  int error = 0;
-  return OpenSourceFile(path.c_str(), opened, nullptr, error);
+  Result<CInputFile> file = OpenSourceFile(path.c_str(), opened, nullptr);
+  return file ? std::move(*file) : CInputFile();
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-bool CPathFile::Open(const char* destination, const OutputPolicy& policy) {
+Status CPathFile::Open(const char* destination, const OutputPolicy& policy) {
   std::string path;
   std::string name;
   SplitNativePath(destination, path, name);

@@ -16,5 +16,5 @@ struct OwnOutputDirectory {
 class CPathFile : private OwnOutputDirectory, public CAtomicFile {
  public:
   using CAtomicFile::Open;
-  bool Open(const char* destination, const OutputPolicy& policy = OutputPolicy());
+  Status Open(const char* destination, const OutputPolicy& policy = OutputPolicy());
 };
