@@ -185,14 +185,14 @@ ParseResult ApplyInclude(const wxString& pattern, BatchOptions& options) {
 
 // The file's patterns take the option's place among the others, as rsync reads them.
 ParseResult ApplyExcludeFrom(const wxString& path, BatchOptions& options) {
-  std::vector<wxString> patterns;
-  wxString reason;
-  if (!ReadPatternFile(path, patterns, reason)) {
+  const Result<std::vector<wxString>> patterns = ReadPatternFile(path);
+  if (!patterns) {
+    const Failure& why = patterns.Why();
     PrintError(ArgumentMessages::kCannotReadPatternFile + path);
-    PrintError(kProgramPrefix + path + wxT(": ") + reason);
+    PrintError(kProgramPrefix + why.path + wxT(": ") + (why.text.empty() ? SystemReason(why.error) : why.text));
     return ParseResult{false, 1};
   }
-  for (const wxString& pattern : patterns) {
+  for (const wxString& pattern : *patterns) {
     const ParseResult result = ApplyExclude(pattern, options);
     if (!result.startRun) return result;
   }

@@ -1,8 +1,6 @@
 #include "app/PatternFile.h"
 
 #include "log/ArgumentMessages.h"
-#include "log/Messages.h"
-#include "log/SystemReason.h"
 #include "platform/NativePath.h"
 #include "platform/SmallFile.h"
 
@@ -24,30 +22,20 @@ bool IsBlank(const wxString& line) { return line.find_first_not_of(wxT(" \t")) =
 
 }  // namespace
 
-bool ReadPatternFile(const wxString& path, std::vector<wxString>& patterns, wxString& reason) {
+Result<std::vector<wxString>> ReadPatternFile(const wxString& path) {
   std::string native;
   Result<SmallFile> file = ToNativePath(path, native) ? LoadSmallFile(native.c_str(), kPatternFileLimit)
                                                       : Result<SmallFile>(Fail(EILSEQ));
-  if (!file) {
-    reason = SystemReason(file.Error());
-    return false;
-  }
+  if (!file) return Result<std::vector<wxString>>(file.Why()).At(path);
   std::string& content = file->content;
-  if (content.size() > kPatternFileLimit) {
-    reason = ArgumentMessages::kReasonPatternFileTooLong;
-    return false;
-  }
+  if (content.size() > kPatternFileLimit) return Failure{0, path, ArgumentMessages::kReasonPatternFileTooLong};
   if (content.compare(0, 3, kByteOrderMark) == 0) content.erase(0, 3);
   const wxString text = wxString::FromUTF8(content.data(), content.size());
-  if (text.empty() != content.empty()) {
-    reason = ArgumentMessages::kReasonPatternFileNotUtf8;
-    return false;
-  }
+  if (text.empty() != content.empty()) return Failure{0, path, ArgumentMessages::kReasonPatternFileNotUtf8};
   std::vector<wxString> read;
   for (wxString line : wxSplit(text, wxT('\n'), 0)) {
     if (line.EndsWith(wxT("\r"))) line.RemoveLast();
     if (!IsBlank(line) && !line.StartsWith(wxT("#"))) read.push_back(line);
   }
-  patterns.insert(patterns.end(), read.begin(), read.end());
-  return true;
+  return read;
 }

@@ -153,7 +153,7 @@ void HandFiles(Walk& walk, const WalkLevel& level, std::vector<Entry>& entries, 
     if (!entry.looked) {
       const Result<FileStatus> looked = level.source->Look(entry.listed->nativeName, true);
       if (!looked) {
-        ReportUnreachable(batch.Lines(), Messages::kCannotOpenForReading, entry.path, looked.Error());
+        ReportUnreachable(batch.Lines(), Messages::kCannotOpenForReading, entry.path, looked.Why());
         continue;
       }
       entry.status = *looked;
@@ -177,7 +177,7 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
     if (const int error = looked.Error()) {
       // A dangling link is no directory; the file pass answers for it when it is on a list.
       if (entry.listed->type == EntryType::kDirectory || error == ENAMETOOLONG) {
-        ReportUnreachable(walk.work, Messages::kCannotReadDirectory, entry.path, error);
+        ReportUnreachable(walk.work, Messages::kCannotReadDirectory, entry.path, looked.Why());
       } else {
         walk.work.Report(Messages::kIgnored, entry.path);
       }
@@ -223,7 +223,7 @@ void VisitSubdirectory(Walk& walk, const WalkLevel& level, Entry& entry) {
   }
   Result<CDirectory> source = level.source->OpenChild(nativeName, true);
   if (!source) {
-    ReportUnreachable(walk.work, Messages::kCannotReadDirectory, entry.path, source.Error());
+    ReportUnreachable(walk.work, Messages::kCannotReadDirectory, entry.path, source.Why());
     return;
   }
   child.source = std::make_shared<CDirectory>(std::move(*source));

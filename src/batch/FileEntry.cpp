@@ -56,7 +56,7 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
     } else {
       opened = OpenSource(*directories.source, file.nativeName, &file.status, options.dryRun, input);
     }
-    if (!opened) return ReportUnreachable(logger, Messages::kCannotOpenForReading, input.path, opened.Error());
+    if (!opened) return ReportUnreachable(logger, Messages::kCannotOpenForReading, input.path, opened.Why());
     if (input.file.IsOpen()) looked = input.status;
     if (!AdmitSource(run, logger, input.path, looked)) return;
   }

@@ -25,6 +25,6 @@ bool AdmitSource(const RunContext& run, Logger& logger, const wxString& path, co
   return true;
 }
 
-void ReportUnreachable(Logger& logger, const Message& message, const wxString& path, int error) {
-  logger.Report(error == ENAMETOOLONG ? Messages::kPathTooLong : message, path, SystemReason(error));
+void ReportUnreachable(Logger& logger, const Message& message, const wxString& path, const Failure& why) {
+  logger.Report(why.error == ENAMETOOLONG ? Messages::kPathTooLong : message, path, SystemReason(why.error));
 }

@@ -5,6 +5,7 @@
 #include "batch/RunContext.h"
 #include "log/Logger.h"
 #include "platform/FileStatus.h"
+#include "platform/Result.h"
 
 #include <wx/string.h>
 
@@ -29,4 +30,4 @@ bool ChangedAfterStart(const RunContext& run, const FileStatus& status);
 bool AdmitSource(const RunContext& run, Logger& logger, const wxString& path, const FileStatus& status);
 
 // A look at or an opening of a listed source that failed, reported as such.
-void ReportUnreachable(Logger& logger, const Message& message, const wxString& path, int error);
+void ReportUnreachable(Logger& logger, const Message& message, const wxString& path, const Failure& why);

@@ -97,6 +97,7 @@ bool OutputHoldsSource(const RunContext& run, SourceFile& source, const Destinat
   if (!IsUnchanged(source.file, source.status) || !IsUnchanged(output, opened)) return false;
   // The comparison read the per-file key with the header.
   if (decrypt && !HasDerivedKey(run, source, verdict.perFileKey.data())) return false;
-  if (!run.options.dryRun) SetModifiedTime(output, source.status.modified);
+  // A time that cannot be set only means the contents are compared again next time.
+  if (!run.options.dryRun) static_cast<void>(SetModifiedTime(output, source.status.modified));
   return true;
 }

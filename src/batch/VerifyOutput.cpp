@@ -87,7 +87,7 @@ void VerifyFileEntry(const RunContext& run, Logger& logger, const DirectoryPair&
   source.path = directories.sourcePath + file.name;
   // Read without leaving a trace where the system allows it: a check changes nothing.
   if (Status opened = OpenSource(*directories.source, file.nativeName, &file.status, true, source); !opened) {
-    if (!file.looked) return ReportUnreachable(logger, Messages::kCannotOpenForReading, source.path, opened.Error());
+    if (!file.looked) return ReportUnreachable(logger, Messages::kCannotOpenForReading, source.path, opened.Why());
     logger.Report(Messages::kCannotOpenForReading, source.path, SystemReason(opened.Error()));
     return;
   }

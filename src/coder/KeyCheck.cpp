@@ -50,37 +50,31 @@ std::string KeyCheckValue(const LoaderSettings& settings) {
   return value;
 }
 
-bool ParseKeyCheck(const char* text, std::string& value, std::string& error) {
+Result<std::string> ParseKeyCheck(const char* text) {
   std::size_t begin = 0;
   std::size_t end = std::strlen(text);
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && IsBlank(text[end - 1])) --end;
   const std::string name = kKeyCheckSetting;
-  if (end - begin != kCheckDigits) {
-    error = name + " must be 6 hexadecimal digits, but it has " + std::to_string(end - begin) + " characters.";
-    return false;
-  }
+  if (end - begin != kCheckDigits)
+    return FailWith(name + " must be 6 hexadecimal digits, but it has " + std::to_string(end - begin) + " characters.");
   std::string digits;
   for (std::size_t i = begin; i < end; ++i) {
-    if (!IsHexDigit(text[i])) {
-      error = name + " must hold hexadecimal digits only, but some of its 6 characters are not.";
-      return false;
-    }
+    if (!IsHexDigit(text[i])) return FailWith(name + " must hold hexadecimal digits only, but some of its 6 characters are not.");
     digits += Upper(text[i]);
   }
-  value = digits;
-  return true;
+  return digits;
 }
 
-bool CheckKeyAgainst(const char* expected, const LoaderSettings& settings, std::string& error) {
-  if (expected == nullptr) return true;
-  std::string wanted;
-  if (!ParseKeyCheck(expected, wanted, error)) return false;
+Status CheckKeyAgainst(const char* expected, const LoaderSettings& settings) {
+  if (expected == nullptr) return Status();
+  const Result<std::string> parsed = ParseKeyCheck(expected);
+  if (!parsed) return parsed.Why();
+  const std::string& wanted = *parsed;
   const std::string actual = KeyCheckValue(settings);
-  if (actual == wanted) return true;
+  if (actual == wanted) return Status();
   // The likely cause in a CI job: a secret that was never mapped into it.
   const std::string unset = settings.developmentKey ? std::string(" (") + kKeySetting + " is not set)" : "";
-  error = "Key check value does not match: the settings give " + actual + unset + ", " + kKeyCheckSetting +
-          " expects " + wanted;
-  return false;
+  return FailWith("Key check value does not match: the settings give " + actual + unset + ", " + kKeyCheckSetting +
+                  " expects " + wanted);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coder/LoaderSettings.h"
+#include "platform/Result.h"
 
 #include <string>
 
@@ -14,11 +15,10 @@ constexpr char kKeyCheckSetting[] = "LSPENCRYPT_KEY_CHECK";
 std::string KeyCheckValue(const LoaderSettings& settings);
 
 // Reads a value of LSPENCRYPT_KEY_CHECK: 6 hexadecimal digits, either case, blanks around them
-// ignored. False when it is anything else, with `error` set to a line that names the setting and
-// the fault (and the length) without showing the value; otherwise `value` holds the digits in
-// upper case.
-bool ParseKeyCheck(const char* text, std::string& value, std::string& error);
+// ignored: the digits in upper case. Anything else fails with a line in Failure::text that names
+// the setting and the fault (and the length) without showing the value.
+Result<std::string> ParseKeyCheck(const char* text);
 
-// With LSPENCRYPT_KEY_CHECK set (`expected`, not null), true only when the settings give that
-// value; otherwise false with `error` set to one line for standard error.
-bool CheckKeyAgainst(const char* expected, const LoaderSettings& settings, std::string& error);
+// With LSPENCRYPT_KEY_CHECK set (`expected`, not null), success only when the settings give that
+// value; otherwise a failure whose text is one line for standard error.
+Status CheckKeyAgainst(const char* expected, const LoaderSettings& settings);

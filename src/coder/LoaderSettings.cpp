@@ -200,7 +200,8 @@ bool ReadFromEnvironment(LoaderSettings& settings, std::string& error, std::stri
   if (keyFile != nullptr && !ReadKeyFile(keyFile, result, error, note)) return false;
   // Before anything is made: a release job that names its key check value never ships files
   // made with another key.
-  if (!CheckKeyAgainst(GetEnvironmentValue(kKeyCheckSetting), result, error)) {
+  if (const Status checked = CheckKeyAgainst(GetEnvironmentValue(kKeyCheckSetting), result); !checked) {
+    error = checked.Why().text.utf8_string();
     WipeLoaderSettings(result);
     return false;
   }

@@ -29,7 +29,8 @@ LoaderSettings DevelopmentSettings();
 // key. A malformed value fails with one line in Failure::text that names the setting, the fault
 // and the length, but shows nothing of the value.
 Result<LoaderSettings> ReadLoaderSettings(const char* key, const char* tables);
-// The same into `settings`, with the line in `error`: the form the test tools call.
+// The same into `settings`, with the line in `error`, for the end-to-end and known-answer tests
+// written against this form; the tool asks the one above.
 bool ReadLoaderSettings(const char* key, const char* tables, LoaderSettings& settings, std::string& error);
 
 // The same from the environment, where the key may also come from the file named by

@@ -5,7 +5,8 @@
 #include "platform/FileStatus.h"
 
 #include "platform/InputFile.h"
+#include "platform/Result.h"
 
 // Gives the open file the modification time `time`, leaving its access time. The file may be
-// open for reading only: what the system asks is that the process own the file. 0 or the error.
-int SetModifiedTime(const CInputFile& file, const FileTime& time);
+// open for reading only: what the system asks is that the process own the file.
+Status SetModifiedTime(const CInputFile& file, const FileTime& time);

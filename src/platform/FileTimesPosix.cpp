@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-int SetModifiedTime(const CInputFile& file, const FileTime& time) {
+Status SetModifiedTime(const CInputFile& file, const FileTime& time) {
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(time.seconds);
   times[1].tv_nsec = time.nanoseconds;
-  return ::futimens(static_cast<int>(file.Native()), times) == 0 ? 0 : errno;
+  return StatusOf(::futimens(static_cast<int>(file.Native()), times) == 0 ? 0 : errno);
 }

@@ -6,12 +6,12 @@
 
 #include <cerrno>
 
-int SetModifiedTime(const CInputFile& file, const FileTime& time) {
-  if (!file.IsOpen()) return EBADF;
+Status SetModifiedTime(const CInputFile& file, const FileTime& time) {
+  if (!file.IsOpen()) return Fail(EBADF);
   const HANDLE reading = reinterpret_cast<HANDLE>(file.Native());
   // The same file, opened again for its attributes alone: a handle for reading cannot set them.
   const HANDLE handle = ::ReOpenFile(reading, FILE_WRITE_ATTRIBUTES, kShareAll, 0);
-  if (handle == INVALID_HANDLE_VALUE) return ErrnoFromWin32(::GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return Fail(ErrnoFromWin32(::GetLastError()));
   // 100 ns steps since 1601-01-01, as Windows counts; a zero field means "leave as it is".
   constexpr std::int64_t kTicksPerSecond = 10000000;
   constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
@@ -20,5 +20,5 @@ int SetModifiedTime(const CInputFile& file, const FileTime& time) {
   const bool set = ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
   const int error = set ? 0 : ErrnoFromWin32(::GetLastError());
   ::CloseHandle(handle);
-  return error;
+  return StatusOf(error);
 }

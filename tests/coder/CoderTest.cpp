@@ -17,11 +17,10 @@
 namespace {
 
 LoaderSettings ProductionLikeSettings() {
-  LoaderSettings settings;
-  std::string error;
-  EXPECT_TRUE(ReadLoaderSettings("f0e1d2c3b4a5968778695a4b3c2d1e0f00112233445566778899aabbccddeeff0123456789abcdef",
-                                 "z", settings, error));
-  return settings;
+  const Result<LoaderSettings> read =
+      ReadLoaderSettings("f0e1d2c3b4a5968778695a4b3c2d1e0f00112233445566778899aabbccddeeff0123456789abcdef", "z");
+  EXPECT_TRUE(read.Ok()) << read.Why().text;
+  return read.ValueOr(LoaderSettings());
 }
 
 bool EncryptPath(CCoder& coder, const std::string& source, const std::string& destination) {

@@ -25,31 +25,33 @@ TEST(KeyCheck, ValuesAreSixHexDigitsOfEitherCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string value = "unchanged";
-    std::string error;
-    EXPECT_EQ(ParseKeyCheck(c.text, value, error), c.value != nullptr);
-    EXPECT_EQ(value, c.value != nullptr ? c.value : "unchanged");
-    EXPECT_EQ(error, c.error);
+    const Result<std::string> value = ParseKeyCheck(c.text);
+    EXPECT_EQ(value.Ok(), c.value != nullptr);
+    EXPECT_EQ(value.ValueOr("none"), c.value != nullptr ? c.value : "none");
+    EXPECT_EQ(value.Why().text.utf8_string(), c.error);
   }
 }
 
 TEST(KeyCheck, TheSettingMustGiveTheExpectedValue) {
   const LoaderSettings development = DevelopmentSettings();
-  std::string error;
-  EXPECT_TRUE(CheckKeyAgainst(nullptr, development, error));
-  EXPECT_TRUE(CheckKeyAgainst(" 41a742 ", development, error));
-  EXPECT_FALSE(CheckKeyAgainst("2965cd", development, error));
-  // The development key: the key was never set, which says why.
-  EXPECT_EQ(error, "Key check value does not match: the settings give 41A742 (LSPENCRYPT_KEY is not set), "
+  EXPECT_TRUE(CheckKeyAgainst(nullptr, development).Ok());
+  EXPECT_TRUE(CheckKeyAgainst(" 41a742 ", development).Ok());
+  const auto error = [](const char* expected, const LoaderSettings& settings) {
+    const Status checked = CheckKeyAgainst(expected, settings);
+    EXPECT_FALSE(checked.Ok());
+    return checked.Why().text.utf8_string();
+  };
+  EXPECT_EQ(error("2965cd", development),
+            // The development key: the key was never set, which says why.
+            "Key check value does not match: the settings give 41A742 (LSPENCRYPT_KEY is not set), "
                    "LSPENCRYPT_KEY_CHECK expects 2965CD");
   LoaderSettings other = development;
   other.developmentKey = false;
   other.builtinKey[0] = 0xFF;
-  EXPECT_FALSE(CheckKeyAgainst("41a742", other, error));
-  EXPECT_EQ(error.rfind("Key check value does not match: the settings give ", 0), 0u);
-  EXPECT_EQ(error.find("is not set"), std::string::npos) << error;
-  EXPECT_FALSE(CheckKeyAgainst("41A7", development, error));
-  EXPECT_EQ(error, "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits, but it has 4 characters.");
+  const std::string otherKey = error("41a742", other);
+  EXPECT_EQ(otherKey.rfind("Key check value does not match: the settings give ", 0), 0u);
+  EXPECT_EQ(otherKey.find("is not set"), std::string::npos) << otherKey;
+  EXPECT_EQ(error("41A7", development), "LSPENCRYPT_KEY_CHECK must be 6 hexadecimal digits, but it has 4 characters.");
 }
 
 }  // namespace

@@ -7,9 +7,9 @@ namespace {
 const std::string kKey = "00112233445566778899aabbccddeeff0123456789abcdef0011223344556677deadbeefcafef00d";
 
 TEST(LoaderSettings, DefaultsAreTheDevelopmentKeyAndTheTestTables) {
-  LoaderSettings settings;
-  std::string error;
-  ASSERT_TRUE(ReadLoaderSettings(nullptr, nullptr, settings, error)) << error;
+  const Result<LoaderSettings> read = ReadLoaderSettings(nullptr, nullptr);
+  ASSERT_TRUE(read.Ok()) << read.Why().text;
+  const LoaderSettings& settings = *read;
   EXPECT_TRUE(settings.developmentKey);
   for (int i = 0; i < 40; ++i) EXPECT_EQ(settings.builtinKey[i], i);
   SubstitutionTables test;
@@ -34,9 +34,9 @@ TEST(LoaderSettings, BlanksAroundValuesAndTheCaseOfTableNamesDoNotMatter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tables);
-    LoaderSettings settings;
-    std::string error;
-    ASSERT_TRUE(ReadLoaderSettings(c.key.c_str(), c.tables.c_str(), settings, error)) << error;
+    const Result<LoaderSettings> read = ReadLoaderSettings(c.key.c_str(), c.tables.c_str());
+    ASSERT_TRUE(read.Ok()) << read.Why().text;
+    const LoaderSettings& settings = *read;
     EXPECT_FALSE(settings.developmentKey);
     EXPECT_EQ(settings.builtinKey[9], 0x99);
     EXPECT_EQ(settings.tables, c.expected);
@@ -47,9 +47,9 @@ TEST(LoaderSettings, ReadsTheKeyInEitherCase) {
   std::string upper = kKey;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const std::string& key : {kKey, upper}) {
-    LoaderSettings settings;
-    std::string error;
-    ASSERT_TRUE(ReadLoaderSettings(key.c_str(), nullptr, settings, error)) << error;
+    const Result<LoaderSettings> read = ReadLoaderSettings(key.c_str(), nullptr);
+    ASSERT_TRUE(read.Ok()) << read.Why().text;
+    const LoaderSettings& settings = *read;
     EXPECT_FALSE(settings.developmentKey);
     EXPECT_EQ(settings.builtinKey[0], 0x00);
     EXPECT_EQ(settings.builtinKey[9], 0x99);
@@ -59,20 +59,20 @@ TEST(LoaderSettings, ReadsTheKeyInEitherCase) {
 
 TEST(LoaderSettings, ReadsTableNamesAndHexTablesInIndexOrder) {
   for (const char* name : {"test", "cryptopro-a", "z"}) {
-    LoaderSettings settings;
-    std::string error;
     SubstitutionTables expected;
     ASSERT_TRUE(FindNamedTables(name, expected));
-    ASSERT_TRUE(ReadLoaderSettings(nullptr, name, settings, error)) << name;
+    const Result<LoaderSettings> read = ReadLoaderSettings(nullptr, name);
+    ASSERT_TRUE(read.Ok()) << name;
+    const LoaderSettings& settings = *read;
     EXPECT_EQ(settings.tables, expected) << name;
   }
   // Table j is the identity rotated by j: digit i of table j is (i + j) mod 16.
   std::string hex;
   for (int j = 0; j < 8; ++j)
     for (int i = 0; i < 16; ++i) hex += "0123456789abcdef"[(i + j) % 16];
-  LoaderSettings settings;
-  std::string error;
-  ASSERT_TRUE(ReadLoaderSettings(nullptr, hex.c_str(), settings, error)) << error;
+  const Result<LoaderSettings> read = ReadLoaderSettings(nullptr, hex.c_str());
+  ASSERT_TRUE(read.Ok()) << read.Why().text;
+  const LoaderSettings& settings = *read;
   EXPECT_EQ(settings.tables[0][0], 0);
   EXPECT_EQ(settings.tables[1][0], 1);
   EXPECT_EQ(settings.tables[7][15], 6);
@@ -115,12 +115,9 @@ TEST(LoaderSettings, MalformedValuesNameTheSettingAndShowNothingOfTheValue) {
   for (const Case& c : cases) {
     const std::string key = c.key != nullptr ? c.key : "";
     SCOPED_TRACE(key + " / " + c.tables);
-    LoaderSettings settings;
-    settings.developmentKey = false;
-    std::string error;
-    EXPECT_FALSE(ReadLoaderSettings(c.key, c.tables.c_str(), settings, error));
-    EXPECT_EQ(error, c.expected);
-    EXPECT_FALSE(settings.developmentKey) << "settings changed by a failed read";
+    const Result<LoaderSettings> read = ReadLoaderSettings(c.key, c.tables.c_str());
+    EXPECT_FALSE(read.Ok());
+    EXPECT_EQ(read.Why().text.utf8_string(), c.expected);
   }
 }
 

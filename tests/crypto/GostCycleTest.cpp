@@ -42,9 +42,9 @@ std::vector<Vector> LoadVectors() {
 }
 
 SubstitutionTables TablesFor(const std::string& setting) {
-  LoaderSettings settings;
-  std::string error;
-  EXPECT_TRUE(ReadLoaderSettings(nullptr, setting.c_str(), settings, error)) << error;
+  const Result<LoaderSettings> read = ReadLoaderSettings(nullptr, setting.c_str());
+  EXPECT_TRUE(read.Ok()) << read.Why().text;
+  const LoaderSettings& settings = *read;
   return settings.tables;
 }
 

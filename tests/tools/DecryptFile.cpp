@@ -14,12 +14,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: decrypt_file ENCRYPTED PLAIN\n");
     return 2;
   }
-  LoaderSettings settings;
-  std::string error;
-  if (!ReadLoaderSettings(std::getenv(kKeySetting), std::getenv(kTablesSetting), settings, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  const Result<LoaderSettings> read = ReadLoaderSettings(std::getenv(kKeySetting), std::getenv(kTablesSetting));
+  if (!read) {
+    std::fprintf(stderr, "%s\n", read.Why().text.utf8_string().c_str());
     return 1;
   }
+  const LoaderSettings& settings = *read;
   std::ifstream in(argv[1], std::ios::binary);
   const std::string encrypted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string plain;
