@@ -90,7 +90,8 @@ Status CCoder::Encrypt(CInputFile& input, CAtomicFile& output, Status openedOutp
                           ? m_bodyThreads->Take(static_cast<int>(opened->size / CParallelBody::kPieceSize))
                           : 0;
   if (helpers > 0) {
-    Status body = EncryptInPieces(source, output, helpers, again ? &*again : nullptr);
+    Status body = EncryptInPieces(source, static_cast<std::uint64_t>(opened->size), output, helpers,
+                                  again ? &*again : nullptr);
     m_bodyThreads->Give(helpers);
     if (!body) return body;
   } else {
@@ -122,13 +123,22 @@ Status CCoder::Encrypt(CInputFile& input, CAtomicFile& output, Status openedOutp
   return Status();
 }
 
-Status CCoder::EncryptInPieces(CSourceChunks& source, CAtomicFile& output, int helpers, CHmacSha256* again) {
+Status CCoder::EncryptInPieces(CSourceChunks& source, std::uint64_t size, CAtomicFile& output, int helpers,
+                               CHmacSha256* again) {
   // The pieces are written at their offsets past the header, which must be on disk first.
   if (Status flushed = output.Flush(); !flushed) return flushed;
   CParallelBody body(m_cycle, m_keyBuffer.get(), helpers,
-                     [&output](std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-                       return output.WriteAt(FileFormat::kBodyOffset + offset, data, size);
+                     [&output](std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
+                       return output.WriteAt(FileFormat::kBodyOffset + offset, data, length);
                      });
+  // The bytes the head holds are read again from the file: the same bytes, or the change check
+  // after the reads tells the file changed.
+  if (again == nullptr) {
+    CInputFile& input = *m_input;
+    return body.ReadAndWrite(size, [&input](std::uint64_t offset, std::uint8_t* data, std::size_t wanted) {
+      return input.ReadAt(static_cast<std::int64_t>(offset), data, wanted);
+    });
+  }
   Status read;
   std::uint64_t offset = 0;
   for (bool end = false; !end;) {

@@ -60,9 +60,11 @@ class CCoder {
   void ReleaseKeyBuffer();
   Status Encrypt(CInputFile& input, CAtomicFile& output, Status opened, const FileStatus* status,
                  const SourceHead* head);
-  // The body after the header, read in order and encrypted on `helpers` threads; `again`, if
-  // any, takes every byte read. The failure of reading or writing, if any.
-  Status EncryptInPieces(CSourceChunks& source, CAtomicFile& output, int helpers, CHmacSha256* again);
+  // The body after the header, the source's `size` bytes, encrypted on `helpers` threads: read
+  // by the helpers, or with `again` (which takes every byte read) in order here. The failure of
+  // reading or writing, if any.
+  Status EncryptInPieces(CSourceChunks& source, std::uint64_t size, CAtomicFile& output, int helpers,
+                         CHmacSha256* again);
   // The first reading of a reproducible run: the source's tag, and the file back at its start.
   Status TagSource(const FileStatus* status, const SourceHead* head, std::uint8_t (&tag)[kHmacSha256Size]);
 

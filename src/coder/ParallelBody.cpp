@@ -4,6 +4,7 @@
 #include "crypto/NoDraws.h"
 #include "platform/Interrupt.h"
 #include "platform/Secrets.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ std::uint8_t* CParallelBody::Buffer() {
 void CParallelBody::Submit(std::uint8_t* buffer, std::uint64_t offset, std::size_t size) {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    m_pieces.push_back({buffer, offset, size});
+    m_pieces.push_back({buffer, offset, size, false});
     ++m_unwritten;
   }
   m_changed.notify_all();
@@ -81,7 +82,7 @@ void CParallelBody::WriteDoneLocked(std::unique_lock<std::mutex>& lock) {
     const Piece piece = next->second;
     m_done.erase(next);
     // After a failure the pieces still handed over are only given back, as is an empty one.
-    if (m_written && piece.size > 0) {
+    if (m_written && m_read && piece.size > 0) {
       lock.unlock();
       Status written = m_writeAt(piece.offset, piece.data, piece.size);
       lock.lock();
@@ -91,6 +92,44 @@ void CParallelBody::WriteDoneLocked(std::unique_lock<std::mutex>& lock) {
     m_free.push_back(piece.data);
     --m_unwritten;
   }
+}
+
+Status CParallelBody::ReadAndWrite(std::uint64_t size, const ReadAt& readAt) {
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    m_readAt = &readAt;
+  }
+  for (std::uint64_t offset = 0; offset < size; offset += kPieceSize) {
+    std::uint8_t* buffer = Buffer();
+    if (buffer == nullptr) break;
+    {
+      const std::lock_guard<std::mutex> hold(m_mutex);
+      if (!m_read) {
+        m_free.push_back(buffer);
+        break;
+      }
+      const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size - offset));
+      m_pieces.push_back({buffer, offset, pieceSize, true});
+      ++m_unwritten;
+    }
+    m_changed.notify_all();
+  }
+  const Status written = Finish();
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  m_readAt = nullptr;
+  return m_read ? written : m_read;
+}
+
+Status CParallelBody::ReadPiece(const Piece& piece) const {
+  std::size_t filled = 0;
+  while (filled < piece.size) {
+    const Result<std::size_t> got = (*m_readAt)(piece.offset + filled, piece.data + filled, piece.size - filled);
+    if (!got) return got.Why();
+    // It was opened this long.
+    if (*got == 0) return Fail(FileError::kChangedWhileRead);
+    filled += *got;
+  }
+  return Status();
 }
 
 void CParallelBody::Helper() {
@@ -106,8 +145,17 @@ void CParallelBody::Helper() {
     if (m_pieces.empty()) return;
     const Piece piece = m_pieces.front();
     m_pieces.pop_front();
-    const bool skip = !m_written || piece.size == 0;
+    bool skip = !m_written || !m_read || piece.size == 0;
     lock.unlock();
+    if (!skip && piece.unread) {
+      Status read = ReadPiece(piece);
+      if (!read) {
+        skip = true;
+        lock.lock();
+        if (m_read) m_read = std::move(read);
+        lock.unlock();
+      }
+    }
     if (!skip) {
       // Each helper takes pieces in the order of the body, so its counter only moves on.
       const std::uint64_t block = piece.offset / 8;

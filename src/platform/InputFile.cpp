@@ -7,14 +7,14 @@
 CInputFile::CInputFile(CInputFile&& other) noexcept
     : m_native(std::exchange(other.m_native, -1)),
       m_position(std::exchange(other.m_position, 0)),
-      m_failed(std::exchange(other.m_failed, false)) {}
+      m_failed(other.m_failed.exchange(false)) {}
 
 CInputFile& CInputFile::operator=(CInputFile&& other) noexcept {
   if (this != &other) {
     Close();
     m_native = std::exchange(other.m_native, -1);
     m_position = std::exchange(other.m_position, 0);
-    m_failed = std::exchange(other.m_failed, false);
+    m_failed = other.m_failed.exchange(false);
   }
   return *this;
 }

@@ -3,6 +3,7 @@
 // and no buffer of its own, so each read is one system call. Every read names its offset
 // (pread, or ReadFile with an offset), so going back to the start costs nothing.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,12 +25,12 @@ class CInputFile {
   // the end. A regular file gives fewer bytes only at its end. A failure also marks the file as
   // failed.
   Result<std::size_t> Read(void* buffer, std::size_t size);
-  // The same from `offset`, leaving the position alone.
+  // The same from `offset`, leaving the position alone; several threads may read at once.
   Result<std::size_t> ReadAt(std::int64_t offset, void* buffer, std::size_t size);
   // Back to the start, for a second reading.
   void Rewind() { m_position = 0; }
   // Whether any read failed.
-  bool Failed() const { return m_failed; }
+  bool Failed() const { return m_failed.load(std::memory_order_relaxed); }
   void Close();
   // The descriptor (HANDLE), for the platform files.
   std::intptr_t Native() const { return m_native; }
@@ -37,5 +38,5 @@ class CInputFile {
  private:
   std::intptr_t m_native = -1;
   std::int64_t m_position = 0;
-  bool m_failed = false;
+  std::atomic<bool> m_failed{false};
 };

@@ -6,11 +6,16 @@
 #include "crypto/NoDraws.h"
 #include "crypto/SubstitutionTables.h"
 
+#include "platform/SystemError.h"
+#include "support/HangLimits.h"
+#include "support/Watchdog.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -54,6 +59,29 @@ std::vector<std::uint8_t> InPieces(const std::vector<std::uint8_t>& plain, int h
   return out;
 }
 
+// The helpers read the pieces themselves, from a source that gives at most `most` bytes a read.
+Status ReadByHelpers(const std::vector<std::uint8_t>& source, std::uint64_t size, int helpers,
+                     std::vector<std::uint8_t>& out, std::size_t most = CParallelBody::kPieceSize,
+                     const std::function<bool(std::uint64_t offset)>& fails = nullptr) {
+  out.assign(size, 0);
+  const auto cycle = std::make_shared<const CGostCycle>(DefaultTables());
+  std::uint64_t end = 0;
+  CParallelBody body(cycle, KeyBlock().data(), helpers,
+                     [&out, &end](std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
+                       EXPECT_EQ(offset, end);
+                       std::memcpy(out.data() + offset, data, length);
+                       end = offset + length;
+                       return Status();
+                     });
+  const CWatchdog watchdog(kHangLimit, "a body read by its helpers");
+  return body.ReadAndWrite(size, [&](std::uint64_t offset, std::uint8_t* data, std::size_t wanted) {
+    if (fails && fails(offset)) return Result<std::size_t>(Fail(EIO));
+    const std::size_t got = offset >= source.size() ? 0 : std::min({wanted, most, source.size() - offset});
+    std::memcpy(data, source.data() + offset, got);
+    return Result<std::size_t>(got);
+  });
+}
+
 TEST(ParallelBody, PiecesOnAnyNumberOfHelpersGiveTheSingleStream) {
   const std::size_t piece = CParallelBody::kPieceSize;
   for (std::size_t size : {std::size_t{1}, piece - 1, piece, piece + 1, 7 * piece + 13}) {
@@ -65,6 +93,12 @@ TEST(ParallelBody, PiecesOnAnyNumberOfHelpersGiveTheSingleStream) {
     for (int helpers : {1, 2, 5}) {
       SCOPED_TRACE(testing::Message() << size << " bytes, " << helpers << " helpers");
       EXPECT_TRUE(InPieces(plain, helpers) == stream);
+      std::vector<std::uint8_t> read;
+      // Reads that come short of a piece are taken up to its end.
+      for (std::size_t most : {piece, std::size_t{4096} + 3}) {
+        ASSERT_TRUE(ReadByHelpers(plain, plain.size(), helpers, read, most).Ok());
+        EXPECT_TRUE(read == stream);
+      }
     }
   }
 }
@@ -76,6 +110,24 @@ TEST(ParallelBody, AFailedWriteStopsTheBody) {
     return ++writes == 3 ? Status(Fail(EIO)) : Status();
   });
   EXPECT_LT(writes.load(), 40);
+}
+
+// A helper's read that fails, anywhere, is the body's failure and nothing hangs; a source that
+// ends before the size it was opened with changed while it was read.
+TEST(ParallelBody, AFailedOrShortReadByAHelperStopsTheBody) {
+  const std::size_t piece = CParallelBody::kPieceSize;
+  const std::vector<std::uint8_t> plain = Plain(20 * piece);
+  std::vector<std::uint8_t> out;
+  for (int helpers : {1, 3}) {
+    for (std::uint64_t failing : {std::uint64_t{0}, 7 * piece, 19 * piece}) {
+      SCOPED_TRACE(testing::Message() << helpers << " helpers, failing at " << failing);
+      const Status read = ReadByHelpers(plain, plain.size(), helpers, out, piece,
+                                        [failing](std::uint64_t offset) { return offset == failing; });
+      EXPECT_EQ(read.Error(), EIO);
+    }
+    const Status shorter = ReadByHelpers(plain, plain.size() + 5, helpers, out);
+    EXPECT_EQ(shorter.Error(), FileError::kChangedWhileRead);
+  }
 }
 
 TEST(ParallelBody, HelpersAreSharedOutUpToTheLimit) {
