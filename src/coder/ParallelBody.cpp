@@ -28,7 +28,8 @@ CParallelBody::CParallelBody(std::shared_ptr<const CGostCycle> cycle, const std:
   helpers = std::max(helpers, 1);
   // One piece in each helper's hands, one waiting for each, and the one being read.
   for (int i = 0; i < 2 * helpers + 1; ++i) {
-    m_buffers.push_back(std::make_unique<std::uint8_t[]>(kPieceSize));
+    // Not zeroed: every byte is read into before it is used.
+    m_buffers.push_back(std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kPieceSize]));
     m_free.push_back(m_buffers.back().get());
   }
   for (int i = 0; i < helpers; ++i) m_threads.emplace_back([this] { Helper(); });
