@@ -9,9 +9,7 @@
 #include "platform/NativePath.h"
 #include "platform/SystemError.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <set>
 #include <string>
 #include <vector>
 

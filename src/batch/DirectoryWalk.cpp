@@ -10,7 +10,6 @@
 
 #include <wx/filename.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 

@@ -44,15 +44,19 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
   if (options.verify) return VerifyFileEntry(run, logger, directories, file);
   SourceFile input;
   input.path = directories.sourcePath + file.name;
+  const SourcePlace place{directories.source.get(), file.nativeName, input.path};
   FileStatus looked = file.status;
   if (!file.looked) {
     // -U decides by the source's status, mostly without reading it; otherwise the file is read
     // anyway, and opening it tells its status.
     Status opened;
     if (options.update) {
-      const Result<FileStatus> look = directories.source->Look(file.nativeName, true);
-      if (look) looked = *look;
-      opened = look ? Status() : Status(look.Why());
+      const Result<FileStatus> look = run.disk->LookAtSource(place);
+      if (look) {
+        looked = *look;
+      } else {
+        opened = look.Why();
+      }
     } else {
       opened = OpenSource(*directories.source, file.nativeName, &file.status, options.dryRun, input);
     }
@@ -67,8 +71,7 @@ void ProcessFileEntry(const RunContext& run, Logger& logger, const DirectoryPair
     return OpenSource(*directories.source, file.nativeName, &looked, true, source) &&
            OutputHoldsSource(run, source, destination, file.encrypt);
   };
-  if (options.update && DestinationIsUpToDate(run, SourcePlace{directories.source.get(), file.nativeName, input.path},
-                                              looked, destination, file.encrypt, contentMatches)) {
+  if (options.update && DestinationIsUpToDate(run, place, looked, destination, file.encrypt, contentMatches)) {
     logger.Report(Messages::kUpToDate, destination.path);
     return;
   }

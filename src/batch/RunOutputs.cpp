@@ -155,6 +155,10 @@ bool CRunOutputs::TakenLocked(const Directory& directory, const wxString& name, 
   if (m_namesFold && (directory.taken.count(name) != 0 ||
                       std::binary_search(directory.takenBefore.begin(), directory.takenBefore.end(), NameHash(name))))
     return true;
+  if (directory.identified) {
+    const auto taken = m_takenIn.find(directory.identity);
+    if (taken != m_takenIn.end() && taken->second.count(name) != 0) return true;
+  }
   if (existing == nullptr) return false;
   if (m_written.count({existing->identity.device, existing->identity.inode}) != 0) return true;
   // Which files this run wrote there is forgotten; whatever changed since the run began may be one.
@@ -171,7 +175,7 @@ bool CRunOutputs::Take(const wxString& path, const FileStatus* existing,
   const std::lock_guard<std::mutex> hold(m_mutex);
   Directory& entry = DirectoryLocked(place.directory, directory);
   if (TakenLocked(entry, place.name, existing)) return false;
-  if (entry.identified && !m_takenIn[entry.identity].insert(place.name).second) return false;
+  if (entry.identified) m_takenIn[entry.identity].insert(place.name);
   if (m_namesFold) entry.taken.insert(place.name);
   return true;
 }
@@ -206,8 +210,5 @@ bool CRunOutputs::Contains(const wxString& path, const FileStatus& existing,
   const Place place = PlaceOf(path);
   if (directory != nullptr) Identify(place.directory, directory);
   const std::lock_guard<std::mutex> hold(m_mutex);
-  const Directory& entry = DirectoryLocked(place.directory, directory);
-  if (TakenLocked(entry, place.name, &existing)) return true;
-  const auto taken = entry.identified ? m_takenIn.find(entry.identity) : m_takenIn.end();
-  return taken != m_takenIn.end() && taken->second.count(place.name) != 0;
+  return TakenLocked(DirectoryLocked(place.directory, directory), place.name, &existing);
 }

@@ -61,12 +61,22 @@ std::uint8_t* CParallelBody::Buffer() {
 }
 
 void CParallelBody::Submit(std::uint8_t* buffer, std::uint64_t offset, std::size_t size) {
+  HandOver({buffer, offset, size, false});
+}
+
+bool CParallelBody::HandOver(const Piece& piece) {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
-    m_pieces.push_back({buffer, offset, size, false});
+    // After a helper's read failed nothing more is read: the buffer goes back.
+    if (!m_read) {
+      m_free.push_back(piece.data);
+      return false;
+    }
+    m_pieces.push_back(piece);
     ++m_unwritten;
   }
   m_changed.notify_all();
+  return true;
 }
 
 Status CParallelBody::Finish() {
@@ -103,17 +113,8 @@ Status CParallelBody::ReadAndWrite(std::uint64_t size, const ReadAt& readAt) {
   for (std::uint64_t offset = 0; offset < size; offset += kPieceSize) {
     std::uint8_t* buffer = Buffer();
     if (buffer == nullptr) break;
-    {
-      const std::lock_guard<std::mutex> hold(m_mutex);
-      if (!m_read) {
-        m_free.push_back(buffer);
-        break;
-      }
-      const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size - offset));
-      m_pieces.push_back({buffer, offset, pieceSize, true});
-      ++m_unwritten;
-    }
-    m_changed.notify_all();
+    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size - offset));
+    if (!HandOver({buffer, offset, pieceSize, true})) break;
   }
   const Status written = Finish();
   const std::lock_guard<std::mutex> hold(m_mutex);

@@ -76,6 +76,9 @@ class CParallelBody {
     std::size_t size;
     bool unread;  // the helper reads it first
   };
+  // Queues the piece for the helpers; false, with its buffer given back, once a helper's read
+  // failed.
+  bool HandOver(const Piece& piece);
   // Fills the piece from the source: success, or why it could not.
   Status ReadPiece(const Piece& piece) const;
   void Helper();
