@@ -17,6 +17,10 @@ CGostCycle::CGostCycle(const SubstitutionTables& tables, GostPath path)
     for (int nibble = 0; nibble < 16; ++nibble) {
       m_nibbles.low[16 * byte + nibble] = tables[2 * byte][nibble];
       m_nibbles.high[16 * byte + nibble] = static_cast<std::uint8_t>(tables[2 * byte + 1][nibble] << 4);
+      const std::uint8_t highEntry = tables[2 * byte + 1][nibble ^ 8];
+      m_nibbles.toNext[16 * byte + nibble] = static_cast<std::uint8_t>(tables[2 * byte][nibble] << 3);
+      m_nibbles.highToNext[16 * byte + nibble] = static_cast<std::uint8_t>((highEntry & 1) << 7);
+      m_nibbles.highToSecond[16 * byte + nibble] = static_cast<std::uint8_t>(highEntry >> 1);
     }
   }
 }

@@ -18,6 +18,15 @@ constexpr int GostKeyIndexForRound(int round) { return round < 24 ? round % 8 : 
 struct GostNibbleTables {
   std::array<std::uint8_t, 64> low;
   std::array<std::uint8_t, 64> high;
+  // The same tables for a path that keeps each byte of a word in a register of its own, with
+  // the rotation left by 11 folded in: it moves the entry of byte k's low nibble to bits 3..6
+  // of byte k+1, bit 0 of its high nibble's entry to bit 7 of byte k+1 and bits 1..3 of that
+  // entry to bits 0..2 of byte k+2. Row k of `toNext` takes the low nibble of byte k, rows k of
+  // `highToNext` and `highToSecond` its high nibble with bit 3 flipped, since that path holds
+  // every byte plus 0x80.
+  std::array<std::uint8_t, 64> toNext;
+  std::array<std::uint8_t, 64> highToNext;
+  std::array<std::uint8_t, 64> highToSecond;
 };
 
 // The 32-round encryption of GOST 28147-89 over a 64-bit value held as X0 (bytes 0..3) and

@@ -9,7 +9,7 @@
 // The vector paths of the gamma. Each takes `passes` times its number of blocks, whole, and
 // leaves the counter where the last of them left it. They may only run where the processor has
 // them (ProcessorHasGostPath); elsewhere they do nothing.
-constexpr std::size_t kAvx2GammaBlocks = 32;
+constexpr std::size_t kAvx2GammaBlocks = 96;
 void ApplyGammaAvx2(const GostNibbleTables& tables, const GostKey& key, GostCounter& counter, std::uint8_t* data,
                     std::size_t passes);
 

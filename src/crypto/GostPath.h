@@ -1,6 +1,6 @@
 #pragma once
 
-// The ways the gamma can run, slowest first: plain C++, AVX2 (eight blocks per register) and
+// The ways the gamma can run, slowest first: plain C++, AVX2 (one byte of 32 blocks per register) and
 // AVX-512 with VBMI (sixteen blocks per register, the tables looked up by byte permutes).
 enum class GostPath { kPortable, kAvx2, kAvx512 };
 

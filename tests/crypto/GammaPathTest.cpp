@@ -93,7 +93,8 @@ class GammaPath : public CGostPathTest {
   }
 };
 
-// Sizes around every pass length of every path (8, 16 and 32 blocks), and large ones.
+// Sizes around the pass of every path (8, 64 and 96 blocks: 64, 512 and 768 bytes), and large
+// ones.
 TEST_P(GammaPath, EqualsTheReferenceForEverySizeAndTableSet) {
   const struct {
     const char* name;
@@ -102,7 +103,8 @@ TEST_P(GammaPath, EqualsTheReferenceForEverySizeAndTableSet) {
   for (const auto& set : sets) {
     std::uint8_t keyBlock[40];
     MakeKeyBlock(keyBlock, 0x5C, 0x01234567u, 0x89ABCDEFu);
-    for (std::size_t size : {0, 1, 7, 8, 9, 63, 64, 65, 127, 128, 129, 255, 256, 257, 263, 511, 1000, 4096, 100003}) {
+    for (std::size_t size : {0, 1, 7, 8, 9, 63, 64, 65, 127, 128, 129, 255, 256, 257, 263, 511, 512, 513, 767, 768, 769, 1000, 4096,
+                              100003}) {
       SCOPED_TRACE(testing::Message() << set.name << ", " << size << " bytes");
       const std::vector<std::uint8_t> plain = Pattern(size, 5);
       EXPECT_TRUE(
@@ -115,15 +117,35 @@ TEST_P(GammaPath, EqualsTheReferenceForEverySizeAndTableSet) {
 // before X1's carry and its 0xFEFEFEFC boundary, at every block of a pass, and before X0's wrap.
 TEST_P(GammaPath, CounterCarriesAtEveryBlockOfAPass) {
   const SubstitutionTables tables = Named("z");
-  const std::vector<std::uint8_t> plain = Pattern(8 * 70 + 3, 9);
+  constexpr std::uint32_t kLongestPass = 96;
+  const std::vector<std::uint8_t> plain = Pattern(8 * (kLongestPass + 4) + 3, 9);
   for (std::uint32_t before : {0xFEFEFEFBu, 0xFEFEFEFCu, 0xFEFEFEFDu, 0xFFFFFFFFu}) {
-    for (std::uint32_t steps = 0; steps < 40; ++steps) {
+    for (std::uint32_t steps = 0; steps < kLongestPass + 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << before << " less " << std::dec << steps << " steps");
       std::uint8_t keyBlock[40];
       MakeKeyBlock(keyBlock, static_cast<std::uint8_t>(steps), 0xFFFFFFFFu - steps * 0x01010101u,
                    before - steps * 0x01010104u);
       EXPECT_TRUE(SameBytes(Encrypt(tables, keyBlock, plain, false), ReferenceGamma(tables, keyBlock, plain, false)));
     }
+  }
+}
+
+// The round adds a key word to a half: the carries from byte to byte are the easiest part to get
+// wrong where a path adds byte by byte. Key bytes at the edges make them carry always (0xFF),
+// only when a carry comes in to an all-ones byte (0x00), or sit at a signed compare's edge.
+TEST_P(GammaPath, KeysWithBytesAtTheCarryEdges) {
+  const SubstitutionTables tables = Named("cryptopro-a");
+  const std::vector<std::uint8_t> plain = Pattern(8 * 300 + 5, 3);
+  const std::uint8_t patterns[][4] = {{0x00, 0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0x00, 0xFF, 0x00},
+                                      {0x00, 0xFF, 0x00, 0xFF}, {0x7F, 0x80, 0x7F, 0x80}, {0x01, 0xFF, 0xFF, 0xFE},
+                                      {0xFF, 0xFF, 0x00, 0x80}, {0x80, 0x00, 0xFF, 0x7F}};
+  for (const auto& pattern : patterns) {
+    SCOPED_TRACE(testing::Message() << std::hex << int{pattern[0]} << " " << int{pattern[1]} << " "
+                                    << int{pattern[2]} << " " << int{pattern[3]});
+    std::uint8_t keyBlock[40];
+    MakeKeyBlock(keyBlock, 0, 0x00FF00FFu, 0x7F80FF00u);
+    for (int i = 0; i < 32; ++i) keyBlock[i] = pattern[i % 4];
+    EXPECT_TRUE(SameBytes(Encrypt(tables, keyBlock, plain, true), ReferenceGamma(tables, keyBlock, plain, true)));
   }
 }
 
