@@ -70,8 +70,8 @@ TEST_F(CommandLineTest, UsageTextAndErrorMessages) {
       {{"-R", "--", "a.lsp", "exists.des"}, 1, "", "File \"exists.des\" already exists.\n"},
       {{"missing-dir/"}, 1, "", "Cannot find directory: missing-dir/\n"},
       {{"a.lsp/"}, 1, "", "Cannot find directory: a.lsp/\n"},
-      {{"--version"}, 0, "lspencrypt 1.5.1\n", ""},
-      {{"-R", "--version", "-Z"}, 0, "lspencrypt 1.5.1\n", ""},
+      {{"--version"}, 0, "lspencrypt 1.5.2\n", ""},
+      {{"-R", "--version", "-Z"}, 0, "lspencrypt 1.5.2\n", ""},
       {{"--", "--version"}, 1, "", "Cannot find file: --version\n"},
       {{"--Version"}, 1, kUsage, "Unknown parameter: --Version\nTry 'lspencrypt --help' for more information.\n"},
   };
