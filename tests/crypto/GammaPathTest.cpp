@@ -1,6 +1,7 @@
 // The gamma through every path against a gamma written out here from the format: libgcrypt's
 // cycle (the test decryptor's reference cycle) and the counter steps as the loader takes them.
 #include "crypto/EncryptRu.h"
+#include "crypto/GostGammaVector.h"
 #include "crypto/GostPaths.h"
 #include "support/LittleEndian.h"
 #include "support/ReferenceCycle.h"
@@ -117,7 +118,7 @@ TEST_P(GammaPath, EqualsTheReferenceForEverySizeAndTableSet) {
 // before X1's carry and its 0xFEFEFEFC boundary, at every block of a pass, and before X0's wrap.
 TEST_P(GammaPath, CounterCarriesAtEveryBlockOfAPass) {
   const SubstitutionTables tables = Named("z");
-  constexpr std::uint32_t kLongestPass = 96;
+  constexpr std::uint32_t kLongestPass = std::max(kAvx2GammaBlocks, kAvx512GammaBlocks);
   const std::vector<std::uint8_t> plain = Pattern(8 * (kLongestPass + 4) + 3, 9);
   for (std::uint32_t before : {0xFEFEFEFBu, 0xFEFEFEFCu, 0xFEFEFEFDu, 0xFFFFFFFFu}) {
     for (std::uint32_t steps = 0; steps < kLongestPass + 2; ++steps) {
